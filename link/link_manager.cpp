@@ -1,0 +1,147 @@
+#include "link_manager.h"
+
+#include "link/error_sink.h"
+#include "link/link_state.h"
+
+#include <QCoreApplication>
+
+namespace busaddr {
+
+namespace {
+const QString kConnected = QStringLiteral("Соед. установлено");
+const QString kDisconnected = QStringLiteral("Соед. разорвано");
+const QString kNoConnection = QStringLiteral("Нет соединения");
+const QString kPortOpened = QStringLiteral("Порт открыт");
+const QString kPortClosed = QStringLiteral("Порт закрыт");
+const QString kPortBusy = QStringLiteral("Порт занят");
+} // namespace
+
+LinkManager::LinkManager(LinkState& state, LinkView& view, ErrorSink& errors, QObject* parent)
+    : QObject(parent), m_state(state), m_view(view), m_errors(errors), m_tcp(errors)
+{
+    m_connectTimer.setInterval(kConnectWaitMs);
+    connect(&m_connectTimer, &QTimer::timeout, &m_connectTimer, &QTimer::stop);
+    connect(&m_tcp, &TcpConnection::disconnected, this, &LinkManager::onDisconnected);
+}
+
+void LinkManager::portButton()
+{
+    // A second press while the connect wait runs would start a connect inside a connect.
+    if (m_waiting)
+        return;
+    if (m_view.selectorText() == LinkState::kTcpChoice)
+        toggleTcp();
+    else
+        toggleSerial();
+}
+
+void LinkManager::toggleTcp()
+{
+    if (m_tcp.isActive()) {
+        m_state.setLinkOpen(false);
+        m_tcp.close();
+        m_view.setControllerMessage(kDisconnected);
+        return;
+    }
+    connectTcp();
+}
+
+void LinkManager::connectTcp()
+{
+    const QString portText = m_view.portText();
+    const auto port = parseDecimal(portText);
+    if (!port) {
+        m_errors.showError(conversionErrorText(portText));
+        return;
+    }
+    if (*port < 1 || *port > 65535) {
+        m_errors.showError(QStringLiteral("Ошибка сокета: неверный порт %1").arg(*port));
+        return;
+    }
+    // A dotted IPv4 address only: the text is never looked up as a host name.
+    QHostAddress address;
+    if (!address.setAddress(m_view.ipText().trimmed()) || address.protocol() != QAbstractSocket::IPv4Protocol) {
+        m_errors.showError(QStringLiteral("Ошибка сокета: неверный адрес «%1»").arg(m_view.ipText()));
+        return;
+    }
+    m_tcp.setAddress(address);
+    m_tcp.setPort(static_cast<quint16>(*port));
+    m_tcp.setBlocking(false);
+    m_tcp.open();
+
+    m_waiting = true;
+    m_connectTimer.start();
+    while (m_connectTimer.isActive() && !m_tcp.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    m_connectTimer.stop();
+    m_waiting = false;
+
+    if (!m_tcp.isActive()) {
+        closeTcpQuietly();
+        m_view.setControllerMessage(kNoConnection);
+        return;
+    }
+    closeTcpQuietly();
+    m_state.setLinkOpen(true);
+    m_tcp.setBlocking(true);
+    m_view.setControllerMessage(kConnected);
+    m_tcp.open();
+}
+
+void LinkManager::closeTcpQuietly()
+{
+    m_closingOnPurpose = true;
+    m_tcp.close();
+    m_closingOnPurpose = false;
+}
+
+void LinkManager::toggleSerial()
+{
+    if (!m_state.linkOpen()) {
+        if (!m_serial.open(m_view.selectorText())) {
+            m_view.setControllerMessage(kPortBusy);
+            return;
+        }
+        m_view.setControllerMessage(kPortOpened);
+        m_state.setLinkOpen(true);
+        return;
+    }
+    m_serial.close();
+    m_view.setControllerMessage(kPortClosed);
+    m_state.setLinkOpen(false);
+}
+
+void LinkManager::selectorChanged()
+{
+    const QString text = m_view.selectorText();
+    if (m_state.linkOpen() && text != m_state.portChoice()) {
+        m_state.setLinkOpen(false);
+        if (m_state.tcpChosen()) {
+            m_tcp.close();
+            m_view.setControllerMessage(kDisconnected);
+        } else {
+            m_serial.close();
+            m_view.setControllerMessage(kPortClosed);
+        }
+    }
+    m_state.setPortChoice(text);
+    m_view.setConverterFieldsVisible(m_state.tcpChosen());
+}
+
+void LinkManager::onDisconnected()
+{
+    if (!m_state.linkOpen() || m_closingOnPurpose)
+        return;
+    // Reopen once the old connection is fully closed, not from inside its report.
+    QMetaObject::invokeMethod(this, [this] {
+        if (!m_state.linkOpen() || m_tcp.isActive() || !m_state.tcpChosen())
+            return;
+        try {
+            m_tcp.open();
+        } catch (const PlatformError& e) {
+            m_errors.showError(e.message());
+        }
+    }, Qt::QueuedConnection);
+}
+
+} // namespace busaddr

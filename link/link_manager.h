@@ -1,0 +1,60 @@
+#pragma once
+
+#include "link/serial_port.h"
+#include "link/tcp_connection.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+namespace busaddr {
+
+class ErrorSink;
+class LinkState;
+
+// The window controls the link management reads and writes.
+class LinkView {
+public:
+    virtual ~LinkView() = default;
+    virtual QString selectorText() const = 0;   // cbNcomm
+    virtual QString ipText() const = 0;         // edIP
+    virtual QString portText() const = 0;       // edPort
+    virtual void setControllerMessage(const QString& text) = 0; // edMessK
+    virtual void setConverterFieldsVisible(bool visible) = 0;   // lbIP, edIP, lbPort, edPort
+};
+
+// Opens and closes the COM device or the converter connection and keeps LinkOpen.
+class LinkManager : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kConnectWaitMs = 100;
+
+    LinkManager(LinkState& state, LinkView& view, ErrorSink& errors, QObject* parent = nullptr);
+
+    // The Port button (F1). May raise PlatformError from the blocking second open.
+    void portButton();
+    // The selector's text has changed.
+    void selectorChanged();
+
+    SerialPort& serialPort() { return m_serial; }
+    TcpConnection& tcp() { return m_tcp; }
+    bool connectWaitRunning() const { return m_waiting; }
+
+private:
+    void toggleTcp();
+    void toggleSerial();
+    void connectTcp();
+    void closeTcpQuietly();
+    void onDisconnected();
+
+    LinkState& m_state;
+    LinkView& m_view;
+    ErrorSink& m_errors;
+    SerialPort m_serial;
+    TcpConnection m_tcp;
+    QTimer m_connectTimer; // tiTcp
+    bool m_waiting = false;
+    bool m_closingOnPurpose = false;
+};
+
+} // namespace busaddr

@@ -1,0 +1,89 @@
+#include "serial_port.h"
+
+#include "link/device_names.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+namespace busaddr {
+
+bool SerialPort::open(const QString& selectorText)
+{
+    if (m_port.isOpen())
+        return false;
+    // QSerialPort takes the UUCP lock and TIOCEXCL, so a second opener fails.
+    m_port.setPortName(serialDevicePath(selectorText));
+    return m_port.open(QIODevice::ReadWrite);
+}
+
+void SerialPort::close()
+{
+    if (m_port.isOpen())
+        m_port.close();
+}
+
+void SerialPort::applySettings(const LineSettings& settings)
+{
+    if (!m_port.isOpen())
+        return;
+    m_port.setBaudRate(settings.baudRate);
+    m_port.setDataBits(static_cast<QSerialPort::DataBits>(settings.dataBits));
+    m_port.setStopBits(settings.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
+    m_port.setDataTerminalReady(settings.dtr);
+    m_port.setRequestToSend(settings.rts);
+
+    // Parity goes through termios directly: TCSADRAIN lets every byte already written
+    // leave the port with the old parity, and input parity checking stays off so that
+    // bytes are delivered whatever their ninth bit (no dropping, no marking).
+    const int fd = m_port.handle();
+    termios tio {};
+    if (::tcgetattr(fd, &tio) != 0)
+        return;
+    tio.c_cflag |= PARENB | CMSPAR;
+    if (settings.parity == Parity::Mark)
+        tio.c_cflag |= PARODD;
+    else
+        tio.c_cflag &= ~PARODD;
+    tio.c_iflag &= ~(INPCK | IGNPAR | PARMRK | ISTRIP);
+    ::tcsetattr(fd, TCSADRAIN, &tio);
+}
+
+void SerialPort::applyTimeouts(const LineTimeouts& timeouts)
+{
+    m_timeouts = timeouts;
+}
+
+void SerialPort::setQueueSizes(int, int)
+{
+    // Linux serial drivers size their queues themselves; there is nothing to recommend.
+}
+
+void SerialPort::purge()
+{
+    if (m_port.isOpen())
+        m_port.clear(QSerialPort::AllDirections);
+}
+
+void SerialPort::writeByte(std::uint8_t byte)
+{
+    if (!m_port.isOpen())
+        return;
+    const char c = static_cast<char>(byte);
+    m_port.write(&c, 1);
+    m_port.waitForBytesWritten(m_timeouts.writeTotalMultiplierMs + m_timeouts.writeTotalConstantMs);
+}
+
+std::optional<std::uint8_t> SerialPort::readByte()
+{
+    if (!m_port.isOpen())
+        return std::nullopt;
+    if (m_port.bytesAvailable() == 0
+        && !m_port.waitForReadyRead(m_timeouts.readTotalMultiplierMs + m_timeouts.readTotalConstantMs))
+        return std::nullopt;
+    char c = 0;
+    if (m_port.read(&c, 1) != 1)
+        return std::nullopt;
+    return static_cast<std::uint8_t>(c);
+}
+
+} // namespace busaddr

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "link/converter_socket.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QTcpSocket>
+
+namespace busaddr {
+
+class ErrorSink;
+
+// The TCP connection to the converter. Non-blocking, it connects in the background and
+// shows its errors through the ErrorSink; blocking, an open holds the thread until the
+// peer accepts or refuses, and errors are raised as PlatformError.
+class TcpConnection : public QObject, public ConverterSocket {
+    Q_OBJECT
+public:
+    // How long a blocking open may hold the thread before it counts as failed.
+    static constexpr int kBlockingConnectMs = 20000;
+
+    explicit TcpConnection(ErrorSink& errors, QObject* parent = nullptr);
+
+    void setAddress(const QHostAddress& address) { m_address = address; }
+    void setPort(quint16 port) { m_port = port; }
+    void setBlocking(bool blocking) { m_blocking = blocking; }
+    bool blocking() const { return m_blocking; }
+    const QHostAddress& address() const { return m_address; }
+    quint16 port() const { return m_port; }
+
+    // Raises PlatformError when the address is no IPv4 address, and, blocking,
+    // when the connection cannot be made.
+    void open();
+    void close();
+
+    bool isActive() const override;
+    qint64 bytesWaiting() override;
+    QByteArray receive(qint64 count) override;
+    void send(const QByteArray& bytes) override;
+    bool waitForData(int timeoutMs) override;
+    QByteArray read(qint64 maxCount, int timeoutMs) override;
+    void reopen() override;
+
+signals:
+    void connected();
+    void disconnected();
+
+private:
+    void onSocketError(QAbstractSocket::SocketError error);
+    // Moves what the operating system holds into the socket's buffer.
+    void pullWaiting();
+
+    ErrorSink& m_errors;
+    QTcpSocket m_socket;
+    QHostAddress m_address;
+    quint16 m_port = 0;
+    bool m_blocking = false;
+    bool m_inBlockingCall = false;
+};
+
+} // namespace busaddr
