@@ -1,0 +1,126 @@
+#pragma once
+
+#include "app/shortcuts.h"
+#include "link/link_manager.h"
+#include "link/link_state.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace busaddr {
+
+class ErrorSink;
+class HexFilter;
+class SpinButtons;
+class TextGrid;
+
+// The one window of the tool. Controls carry the names the technician's manual uses.
+class TForm1 : public QWidget, private LinkView {
+    Q_OBJECT
+public:
+    static constexpr int kClientWidth = 609;
+    static constexpr int kCompactClientHeight = 150; // ends just above the sensor panel
+    static constexpr int kFullClientHeight = 296;
+    static constexpr std::uint8_t kInitialControllerType = 74;
+
+    explicit TForm1(ErrorSink& errors, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Link row
+    QLineEdit* edColorRS;
+    QPushButton* sdOnOfRs;
+    QComboBox* cbNcomm;
+    QLabel* lbIP;
+    QLineEdit* edIP;
+    QLabel* lbPort;
+    QLineEdit* edPort;
+    QPushButton* sdExit;
+    // Controller rows
+    QPushButton* sdFindK;
+    QLineEdit* meAdrK;
+    SpinButtons* spAdrK;
+    QLineEdit* edMessK;
+    TextGrid* sgKontr;
+    QPushButton* sdAVS;
+    TextGrid* sgDataAVSId;
+    SpinButtons* snAdrKavs;
+    QPushButton* SpeedButton1;
+    QLineEdit* meSpisTmp;
+    QPushButton* sdSpisK;
+    QLineEdit* meBegSpis;
+    QLineEdit* meEndSpis;
+    // Sensor panel
+    QPushButton* sdFindAD;
+    QPushButton* sdPsstAd;
+    QLineEdit* edPasp;
+    TextGrid* sgAD0;
+    QPushButton* sdWAad;
+    QLineEdit* edMessAD;
+    QPushButton* sdFndWadr;
+    QLabel* stAdrAD;
+    QLineEdit* edAdrAD;
+    SpinButtons* snAdrAD;
+    QLabel* stAdrADnew;
+    QLineEdit* edAdrADnew;
+    SpinButtons* snAdrADnew;
+    QCheckBox* cbIncAdrADnew;
+
+    // State that lives as long as the window.
+    LinkState link;
+    std::uint8_t ControllerType = kInitialControllerType;
+
+    LinkManager& linkManager() { return *m_linkManager; }
+
+    // The window's client height: compact hides the sensor panel.
+    void setCompact(bool compact);
+    bool compact() const { return m_compact; }
+
+    // What ending the program means; tests put a recorder here.
+    std::function<void()> terminate;
+
+    void FormKeyUp(int key, Qt::KeyboardModifiers modifiers);
+
+    // Handlers
+    void sdOnOfRsClick();
+    void cbNcommChange();
+    void sdExitClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void createLinkRow();
+    void createControllerRows();
+    void createSensorPanel();
+    void setTabOrder();
+    void paintIndicator(bool open);
+    // Runs a handler; an error the socket layer raised ends it and is shown.
+    void run(const std::function<void()>& handler);
+    void bind(QPushButton* button, Shortcut shortcut, void (TForm1::*handler)());
+
+    // LinkView
+    QString selectorText() const override;
+    QString ipText() const override;
+    QString portText() const override;
+    void setControllerMessage(const QString& text) override;
+    void setConverterFieldsVisible(bool visible) override;
+
+    ErrorSink& m_errors;
+    HexFilter* m_hexFilter;
+    LinkManager* m_linkManager;
+    std::map<Shortcut, void (TForm1::*)()> m_shortcutHandlers;
+    bool m_compact = true;
+};
+
+} // namespace busaddr
