@@ -71,6 +71,7 @@ TForm1::TForm1(ErrorSink& errors, QWidget* parent)
     createControllerRows();
     createSensorPanel();
     setTabOrder();
+    nameControls();
 
     m_linkManager = new LinkManager(link, *this, m_errors, this);
     connect(&link, &LinkState::linkOpenChanged, this, &TForm1::paintIndicator);
@@ -189,6 +190,21 @@ void TForm1::setTabOrder()
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
     edMessK->setFocus();
+}
+
+void TForm1::nameControls()
+{
+#define BUSADDR_NAME(control) control->setObjectName(QStringLiteral(#control))
+    BUSADDR_NAME(edColorRS); BUSADDR_NAME(sdOnOfRs); BUSADDR_NAME(cbNcomm); BUSADDR_NAME(lbIP);
+    BUSADDR_NAME(edIP); BUSADDR_NAME(lbPort); BUSADDR_NAME(edPort); BUSADDR_NAME(sdExit);
+    BUSADDR_NAME(sdFindK); BUSADDR_NAME(meAdrK); BUSADDR_NAME(spAdrK); BUSADDR_NAME(edMessK);
+    BUSADDR_NAME(sgKontr); BUSADDR_NAME(sdAVS); BUSADDR_NAME(sgDataAVSId); BUSADDR_NAME(snAdrKavs);
+    BUSADDR_NAME(SpeedButton1); BUSADDR_NAME(meSpisTmp); BUSADDR_NAME(sdSpisK); BUSADDR_NAME(meBegSpis);
+    BUSADDR_NAME(meEndSpis); BUSADDR_NAME(sdFindAD); BUSADDR_NAME(sdPsstAd); BUSADDR_NAME(edPasp);
+    BUSADDR_NAME(sgAD0); BUSADDR_NAME(sdWAad); BUSADDR_NAME(edMessAD); BUSADDR_NAME(sdFndWadr);
+    BUSADDR_NAME(stAdrAD); BUSADDR_NAME(edAdrAD); BUSADDR_NAME(snAdrAD); BUSADDR_NAME(stAdrADnew);
+    BUSADDR_NAME(edAdrADnew); BUSADDR_NAME(snAdrADnew); BUSADDR_NAME(cbIncAdrADnew);
+#undef BUSADDR_NAME
 }
 
 void TForm1::FormCreate()

@@ -104,6 +104,7 @@ private:
     void createControllerRows();
     void createSensorPanel();
     void setTabOrder();
+    void nameControls();
     void paintIndicator(bool open);
     // Runs a handler; an error the socket layer raised ends it and is shown.
     void run(const std::function<void()>& handler);

@@ -19,15 +19,14 @@ void CellPainter::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     painter->drawText(textTopLeft.x(), textTopLeft.y() + metrics.ascent(), index.data().toString());
     painter->restore();
 
+    // The focus mark: a dotted outline around the current cell, never a fill.
     if (option.state & QStyle::State_HasFocus) {
-        QStyleOptionFocusRect focus;
-        focus.initFrom(option.widget);
-        focus.rect = option.rect;
-        focus.state = option.state | QStyle::State_KeyboardFocusChange | QStyle::State_Item;
-        focus.backgroundColor = palette.color(QPalette::Base);
-        const QStyle* style = option.widget ? option.widget->style() : nullptr;
-        if (style)
-            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, option.widget);
+        painter->save();
+        QPen pen(palette.color(QPalette::Text), 1, Qt::DotLine);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+        painter->restore();
     }
 }
 

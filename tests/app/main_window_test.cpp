@@ -1,0 +1,193 @@
+#include "window_fixture.h"
+
+#include "app/spin_buttons.h"
+#include "app/text_grid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace busaddr {
+namespace {
+
+using MainWindow = testing::WindowTest;
+
+QColor indicatorColour(const TForm1& window)
+{
+    return window.edColorRS->palette().color(QPalette::Disabled, QPalette::Base);
+}
+
+TEST_F(MainWindow, startsCompactClosedWithTcpSelected)
+{
+    EXPECT_EQ(window.windowTitle(), "Изменение адреса Контроллера и Адресного Датчика. v04");
+    EXPECT_TRUE(window.compact());
+    EXPECT_EQ(window.size(), QSize(609, 150));
+    EXPECT_EQ(window.ControllerType, 74);
+    EXPECT_EQ(indicatorColour(window), QColor(Qt::red));
+    EXPECT_FALSE(window.edColorRS->isEnabled());
+    EXPECT_EQ(window.cbNcomm->currentText(), "TCP");
+    EXPECT_EQ(window.cbNcomm->count(), 21);
+    EXPECT_TRUE(window.edIP->isVisible());
+    EXPECT_TRUE(window.edPort->isVisible());
+    EXPECT_EQ(window.edPort->text(), "1001");
+    EXPECT_EQ(window.meAdrK->text(), "10");
+    EXPECT_EQ(window.meBegSpis->text(), "00");
+    EXPECT_EQ(window.meEndSpis->text(), "FF");
+    EXPECT_EQ(window.edAdrAD->text(), "0");
+    EXPECT_EQ(window.edAdrADnew->text(), "1");
+    EXPECT_FALSE(window.meSpisTmp->isVisible());
+    // The sensor panel begins just below the compact client area.
+    EXPECT_GE(window.sdFindAD->y(), window.height());
+}
+
+TEST_F(MainWindow, fullHeightShowsSensorPanel)
+{
+    window.setCompact(false);
+    EXPECT_EQ(window.size(), QSize(609, 296));
+    EXPECT_LE(window.sgAD0->geometry().bottom(), window.height());
+    EXPECT_LE(window.cbIncAdrADnew->geometry().bottom(), window.height());
+}
+
+TEST_F(MainWindow, gridsStartWithTheirHeaderAndWidths)
+{
+    for (int column = 0; column < 32; ++column)
+        EXPECT_EQ(window.sgAD0->cell(column, 0), QString::number(column));
+    EXPECT_EQ(window.sgAD0->rows(), 3);
+    EXPECT_EQ(window.sgDataAVSId->columnWidthPx(3), 31);
+    EXPECT_EQ(window.sgKontr->columnWidthPx(0), 85);
+    EXPECT_EQ(window.sgKontr->columnWidthPx(1), 167);
+    EXPECT_EQ(window.sgKontr->rows(), 1);
+}
+
+TEST_F(MainWindow, everyCaptionFitsItsControl)
+{
+    window.setCompact(false);
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        QString text;
+        int room = w->width();
+        if (auto* b = qobject_cast<QPushButton*>(w)) {
+            text = b->text();
+            room -= 4; // the button's bevel
+        } else if (auto* l = qobject_cast<QLabel*>(w)) {
+            text = l->text();
+            // A label may grow, but not into the control beside it.
+            for (QWidget* other : window.findChildren<QWidget*>())
+                if (other != l && other->isVisible() && other->y() <= l->y() && other->geometry().bottom() >= l->y()
+                    && other->x() > l->x())
+                    room = std::min(room + 100, other->x() - l->x());
+        } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
+            text = c->text();
+            room -= 18; // the box and its gap
+        } else {
+            continue;
+        }
+        EXPECT_LE(w->fontMetrics().horizontalAdvance(text), room) << w->objectName().toStdString();
+        EXPECT_LE(w->fontMetrics().height(), w->height()) << w->objectName().toStdString();
+    }
+}
+
+TEST_F(MainWindow, pushButtonsLeaveFocusWhereItWas)
+{
+    window.meAdrK->setFocus();
+    window.cbNcomm->setEditText("99");
+    QTest::mouseClick(window.sdOnOfRs, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), window.meAdrK);
+    EXPECT_EQ(window.edMessK->text(), "Порт занят");
+}
+
+TEST_F(MainWindow, selectorShowsConverterFieldsOnlyForExactTcp)
+{
+    const QList<QWidget*> fields { window.lbIP, window.edIP, window.lbPort, window.edPort };
+    for (const char* text : { "3", "tcp", "TCP", "/dev/ttyUSB0" }) {
+        window.cbNcomm->setEditText(text);
+        for (QWidget* f : fields)
+            EXPECT_EQ(f->isVisible(), QString(text) == "TCP") << text << " " << f->objectName().toStdString();
+        EXPECT_EQ(window.link.portChoice(), text);
+    }
+}
+
+TEST_F(MainWindow, indicatorFollowsLinkState)
+{
+    window.link.setLinkOpen(true);
+    EXPECT_EQ(indicatorColour(window), QColor(Qt::green));
+    window.link.setLinkOpen(false);
+    EXPECT_EQ(indicatorColour(window), QColor(Qt::red));
+}
+
+TEST_F(MainWindow, functionKeyRunsPortButtonWhateverTheModifiers)
+{
+    window.cbNcomm->setEditText("99");
+    release(Qt::Key_F1);
+    EXPECT_EQ(window.edMessK->text(), "Порт занят");
+
+    window.edMessK->clear();
+    release(Qt::Key_F1, Qt::ControlModifier);
+    EXPECT_EQ(window.edMessK->text(), "Порт занят");
+}
+
+TEST_F(MainWindow, heldKeyActsOnceOnRelease)
+{
+    window.cbNcomm->setEditText("99");
+    QTest::keyPress(focused(), Qt::Key_F1);
+    release(Qt::Key_F1, Qt::NoModifier, /*autoRepeat=*/true);
+    EXPECT_EQ(window.edMessK->text(), "");
+    release(Qt::Key_F1);
+    EXPECT_EQ(window.edMessK->text(), "Порт занят");
+}
+
+TEST_F(MainWindow, altXExits_xAloneDoesNot)
+{
+    window.meBegSpis->setFocus();
+    release(Qt::Key_X);
+    EXPECT_EQ(terminations, 0);
+    release(Qt::Key_X, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(terminations, 1);
+}
+
+TEST_F(MainWindow, exitButtonAndCloseBoxExit)
+{
+    QTest::mouseClick(window.sdExit, Qt::LeftButton);
+    EXPECT_EQ(terminations, 1);
+    window.close();
+    EXPECT_EQ(terminations, 2);
+}
+
+TEST_F(MainWindow, shortcutKeyStillReachesFocusedControl)
+{
+    struct Seen : QObject {
+        int releases = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            releases += e->type() == QEvent::KeyRelease;
+            return false;
+        }
+    } seen;
+    window.cbNcomm->setEditText("99");
+    window.edAdrAD->setFocus();
+    window.edAdrAD->installEventFilter(&seen);
+
+    release(Qt::Key_F1);
+
+    EXPECT_EQ(window.edMessK->text(), "Порт занят");
+    EXPECT_EQ(seen.releases, 1);
+}
+
+TEST_F(MainWindow, tabVisitsControlsInTheirOrder)
+{
+    window.setCompact(false);
+    window.edMessK->setFocus();
+    QStringList visited;
+    for (int i = 0; i < 20; ++i) {
+        visited << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    const QStringList expected { "edMessK", "meAdrK", "spAdrK", "sgDataAVSId", "cbNcomm", "sgAD0", "snAdrAD", "edPasp",
+        "edMessAD", "snAdrADnew", "edAdrAD", "edAdrADnew", "cbIncAdrADnew", "edIP", "edPort", "sgKontr", "snAdrKavs",
+        "meBegSpis", "meEndSpis", "edMessK" };
+    EXPECT_EQ(visited, expected);
+}
+
+} // namespace
+} // namespace busaddr
