@@ -5,23 +5,25 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" --target busaddr bussim >/dev/null
+cmake --build "$root/build" >/dev/null
 
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
 
-# The tool's default converter port 1001 needs privileges to bind; without them the
-# simulator takes 10001 and the technician types that instead.
-sim_port=1001
-if [[ $(id -u) -ne 0 ]]; then sim_port=10001; fi
-sim_out=$(mktemp)
-"$root/build/sim/bussim" --listen "127.0.0.1:$sim_port" --journal "$root/build/bussim-journal.txt" >"$sim_out" &
-pids+=($!)
-for _ in $(seq 50); do [[ -s "$sim_out" ]] && break; sleep 0.1; done
-echo "Simulated installation: $(head -n 1 "$sim_out")"
-echo "In the window: keep \"TCP\" selected, type 127.0.0.1 into IP and $sim_port into Port, then press F1."
-echo "Bus journal: $root/build/bussim-journal.txt"
+if [[ -x "$root/build/sim/bussim" ]]; then
+  # The tool's default converter port 1001 needs privileges to bind; without them the
+  # simulator takes 10001 and the technician types that instead.
+  sim_port=1001
+  if [[ $(id -u) -ne 0 ]]; then sim_port=10001; fi
+  sim_out=$(mktemp)
+  "$root/build/sim/bussim" --listen "127.0.0.1:$sim_port" --journal "$root/build/bussim-journal.txt" >"$sim_out" &
+  pids+=($!)
+  for _ in $(seq 50); do [[ -s "$sim_out" ]] && break; sleep 0.1; done
+  echo "Simulated installation: $(head -n 1 "$sim_out")"
+  echo "In the window: keep \"TCP\" selected, type 127.0.0.1 into IP and $sim_port into Port, then press F1."
+  echo "Bus journal: $root/build/bussim-journal.txt"
+fi
 
 if [[ -z "${DISPLAY:-}" ]]; then
   fbfd=$(mktemp)
