@@ -1,0 +1,108 @@
+#include "bus/serial_exchange.h"
+
+#include "bus/frame.h"
+#include "link/link_state.h"
+#include "link/serial_line.h"
+
+namespace busaddr {
+
+namespace {
+
+const QString kPortClosed = QStringLiteral("Порт закрыт");
+const QString kRequestTooLong = QStringLiteral("Слишком длинный запрос");
+const QString kNoReply = QStringLiteral("Нет ответа контр.");
+const QString kChecksumError = QStringLiteral("Ошибка KS");
+const QString kAccepted = QStringLiteral("O.Key");
+
+constexpr int kProbeByteMs = 20;
+constexpr int kReplyByteMs = 1000;
+constexpr int kWriteByteMs = 200;
+constexpr int kReceiveQueueBytes = 256;
+constexpr int kTransmitQueueBytes = 0;
+
+void show(ExchangeContext& context, const QString& text)
+{
+    if (context.showControllerMessage)
+        context.showControllerMessage(text);
+}
+
+} // namespace
+
+bool SerialExchange(ExchangeContext& context)
+{
+    RequestState& request = context.request;
+    SerialLine& line = context.serial;
+
+    if (!context.link.linkOpen()) {
+        show(context, kPortClosed);
+        return false;
+    }
+    // Refused before anything goes out: its length byte would wrap.
+    if (RequestDataCount(request) > MaxRequestDataBytes) {
+        show(context, kRequestTooLong);
+        return false;
+    }
+
+    // Applied afresh every time: another program may have used the port in between.
+    LineSettings settings;
+    settings.baudRate = 9600;
+    settings.dataBits = 8;
+    settings.stopBits = 1;
+    settings.parity = Parity::Mark;
+    settings.dtr = true;
+    settings.rts = false;
+    line.applySettings(settings);
+    LineTimeouts timeouts;
+    timeouts.readIntervalMs = 0;
+    timeouts.readTotalMultiplierMs = kProbeByteMs;
+    timeouts.readTotalConstantMs = 0;
+    timeouts.writeTotalMultiplierMs = kWriteByteMs;
+    timeouts.writeTotalConstantMs = 0;
+    line.applyTimeouts(timeouts);
+    line.setQueueSizes(kReceiveQueueBytes, kTransmitQueueBytes);
+    line.purge();
+
+    line.writeByte(request.TargetAddress);
+    const Frame frame = PrepareFrame(request);
+
+    // A line that returns what it sends gives the address back within one byte time;
+    // the parity may change only after this read, once the address has gone.
+    const bool echo = line.readByte().has_value();
+
+    // Controllers answer a probe at once; anything else may take them a while.
+    if (request.CommandCode != CmdProbe) {
+        timeouts.readTotalMultiplierMs = kReplyByteMs;
+        line.applyTimeouts(timeouts);
+    }
+    settings.parity = Parity::Space;
+    line.applySettings(settings);
+
+    const std::vector<std::uint8_t> bytes = frame.bytes();
+    for (std::size_t i = 1; i < bytes.size(); ++i)
+        line.writeByte(bytes[i]);
+
+    if (echo) {
+        // A missing echo byte is no error; the reply check decides.
+        for (std::size_t i = 1; i < bytes.size(); ++i)
+            (void)line.readByte();
+    }
+
+    const std::size_t replyBytes = frame.replyDataCount + 1;
+    for (std::size_t i = 0; i < replyBytes; ++i) {
+        const auto byte = line.readByte();
+        if (!byte) {
+            show(context, kNoReply);
+            return false;
+        }
+        request.ReplyBuffer[i] = *byte;
+    }
+
+    if (!ReplyAccepted(frame, std::span(request.ReplyBuffer).first(replyBytes))) {
+        show(context, kChecksumError);
+        return false;
+    }
+    show(context, kAccepted);
+    return true;
+}
+
+} // namespace busaddr
