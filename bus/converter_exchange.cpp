@@ -1,0 +1,148 @@
+#include "bus/converter_exchange.h"
+
+#include "bus/escaping.h"
+#include "bus/frame.h"
+#include "link/converter_socket.h"
+#include "link/link_state.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <optional>
+
+namespace busaddr {
+
+namespace {
+
+const QString kNoConnection = QStringLiteral("Нет соединения");
+const QString kRequestTooLong = QStringLiteral("Слишком длинный запрос");
+const QString kNoConverterAnswer = QStringLiteral("Нет ответа Tcp");
+const QString kNoReply = QStringLiteral("Нет ответа контр.");
+const QString kChecksumError = QStringLiteral("Ошибка KS");
+
+// In-band commands: switch the converter's serial side to mark or space parity.
+const QByteArray kSetMarkCommand = QByteArrayLiteral("\xFF\x02PPR3\r");
+const QByteArray kSetSpaceCommand = QByteArrayLiteral("\xFF\x02PPR4\r");
+constexpr qint64 kCommandAnswerBytes = 4;
+
+constexpr int kConverterAnswerWaitMs = 1000;
+constexpr int kProbeReplyWaitMs = 30;
+constexpr int kReplyWaitMs = 1000;
+constexpr int kReadStreamTimeoutMs = 60000;
+
+// The length byte travels unescaped, so a length of FF would start a converter command.
+constexpr std::size_t kMaxConverterDataBytes = MaxRequestDataBytes - 1;
+
+void show(ExchangeContext& context, const QString& text)
+{
+    if (context.showControllerMessage)
+        context.showControllerMessage(text);
+}
+
+QByteArray toByteArray(const std::vector<std::uint8_t>& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+std::span<const std::uint8_t> asBytes(const QByteArray& bytes)
+{
+    return { reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()) };
+}
+
+// The reads of one exchange: each waits up to a minute for its first byte.
+class ReadStream {
+public:
+    explicit ReadStream(ConverterSocket& socket) : m_socket(socket) {}
+    QByteArray read(qint64 maxCount) { return m_socket.read(maxCount, kReadStreamTimeoutMs); }
+
+private:
+    ConverterSocket& m_socket;
+};
+
+} // namespace
+
+bool ConverterExchange(ExchangeContext& context)
+{
+    RequestState& request = context.request;
+    ConverterSocket& socket = context.converter;
+
+    if (!context.link.linkOpen()) {
+        show(context, kNoConnection);
+        return false;
+    }
+    if (!socket.isActive()) {
+        show(context, kNoConnection);
+        context.link.setLinkOpen(false);
+        return false;
+    }
+    // Refused before anything goes out, rather than sent as garbage.
+    if (RequestDataCount(request) > kMaxConverterDataBytes) {
+        show(context, kRequestTooLong);
+        return false;
+    }
+
+    // A late reply to an earlier exchange must not be taken for this one's.
+    if (const qint64 waiting = socket.bytesWaiting(); waiting > 0)
+        socket.receive(waiting);
+
+    std::optional<ReadStream> stream(std::in_place, socket);
+    // The link stays marked open: a dropped connection is opened again at once.
+    const auto fail = [&](const QString& message) {
+        show(context, message);
+        stream.reset();
+        if (!socket.isActive())
+            socket.reopen();
+        return false;
+    };
+
+    socket.send(kSetMarkCommand);
+    if (!socket.waitForData(kConverterAnswerWaitMs))
+        return fail(kNoConverterAnswer);
+    stream->read(kCommandAnswerBytes);
+
+    std::vector<std::uint8_t> address;
+    AppendEscaped(address, request.TargetAddress);
+    socket.send(toByteArray(address));
+    if (!socket.waitForData(kConverterAnswerWaitMs))
+        return fail(kNoConverterAnswer);
+    stream->read(static_cast<qint64>(address.size())); // the address's echo
+
+    socket.send(kSetSpaceCommand);
+    if (!socket.waitForData(kConverterAnswerWaitMs))
+        return fail(kNoConverterAnswer);
+    stream->read(kCommandAnswerBytes);
+
+    const Frame frame = PrepareFrame(request);
+    std::vector<std::uint8_t> rest { frame.length, frame.command };
+    for (std::uint8_t byte : frame.data)
+        AppendEscaped(rest, byte);
+    AppendEscaped(rest, frame.checksum);
+    socket.send(toByteArray(rest));
+
+    // The converter returns the frame's own bytes first, then the reply.
+    const std::size_t replyStart = frame.data.size() + 3;
+    const std::size_t expected = replyStart + frame.replyDataCount + 1;
+    const int wait = request.CommandCode == CmdProbe ? kProbeReplyWaitMs : kReplyWaitMs;
+    Deescaper received(request.ReplyBuffer);
+    while (received.count() < expected) {
+        if (!socket.waitForData(wait))
+            return fail(kNoReply);
+        const QByteArray chunk = stream->read(static_cast<qint64>(expected));
+        if (chunk.isEmpty()) // the peer closed, or a minute passed
+            return fail(kNoReply);
+        received.feed(asBytes(chunk));
+    }
+    stream.reset();
+
+    const auto reply = std::span(request.ReplyBuffer).subspan(replyStart, frame.replyDataCount + 1);
+    if (!ReplyAccepted(frame, reply)) {
+        show(context, kChecksumError);
+        return false;
+    }
+    std::copy(reply.begin(), reply.begin() + static_cast<std::ptrdiff_t>(frame.replyDataCount),
+              request.ReplyBuffer.begin());
+    show(context, QString());
+    return true;
+}
+
+} // namespace busaddr
