@@ -26,14 +26,16 @@ void SerialPort::applySettings(const LineSettings& settings)
 {
     if (!m_port.isOpen())
         return;
+    // Every byte already written leaves the port under the settings it was written with.
+    m_port.waitForBytesWritten(m_timeouts.writeTotalMultiplierMs + m_timeouts.writeTotalConstantMs);
+    ::tcdrain(m_port.handle());
     m_port.setBaudRate(settings.baudRate);
     m_port.setDataBits(static_cast<QSerialPort::DataBits>(settings.dataBits));
     m_port.setStopBits(settings.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
     m_port.setDataTerminalReady(settings.dtr);
     m_port.setRequestToSend(settings.rts);
 
-    // Parity goes through termios directly: TCSADRAIN lets every byte already written
-    // leave the port with the old parity, and input parity checking stays off so that
+    // Parity goes through termios directly, so that input parity checking stays off and
     // bytes are delivered whatever their ninth bit (no dropping, no marking).
     const int fd = m_port.handle();
     termios tio {};

@@ -26,7 +26,11 @@ struct BlockingCall {
 TcpConnection::TcpConnection(ErrorSink& errors, QObject* parent)
     : QObject(parent), m_errors(errors)
 {
-    connect(&m_socket, &QTcpSocket::connected, this, &TcpConnection::connected);
+    connect(&m_socket, &QTcpSocket::connected, this, [this] {
+        // Request and reply are a few bytes each way: none may wait for an acknowledgement.
+        m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        emit connected();
+    });
     connect(&m_socket, &QTcpSocket::disconnected, this, &TcpConnection::disconnected);
     connect(&m_socket, &QTcpSocket::errorOccurred, this, &TcpConnection::onSocketError);
 }
@@ -124,8 +128,11 @@ bool TcpConnection::waitForData(int timeoutMs)
     // Tell a closing peer (nothing to read) from a reset one (an error to raise).
     char probe = 0;
     const ssize_t n = ::recv(static_cast<int>(fd), &probe, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (n == 0)
+    if (n == 0) {
+        // Let the socket see the close, so it stops reporting itself active.
+        pullWaiting();
         return false;
+    }
     if (n < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK)
             return false;
