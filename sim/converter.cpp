@@ -5,8 +5,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/sock_diag.h>
+#include <linux/sockios.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -132,6 +135,9 @@ void Converter::takeClient(int fd, const sockaddr_in& peer)
     const std::string name = nameOf(peer);
     if (clientFd_ >= 0)
         dropClient("replaced by " + name);
+    // Bytes leave as they come off the line, as a converter sends them, not held back to be merged.
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     clientFd_ = fd;
     clientName_ = name;
     decoder_.reset();
@@ -240,7 +246,22 @@ void Converter::onFrameDone(int origin)
     if (origin != origin_ || clientFd_ < 0 || faults_.resetAfterFrames <= 0)
         return;
     if (++framesCarried_ >= faults_.resetAfterFrames)
-        dropClient("reset after " + std::to_string(framesCarried_) + " frames (fault)", true);
+        resetWhenSent(clientFd_, 0);
+}
+
+void Converter::resetWhenSent(int fd, int tries)
+{
+    if (clientFd_ != fd)
+        return;
+    // A reset throws away what is still queued: let the last reply leave first.
+    int unsent = 0;
+    if (!out_.empty() || (ioctl(fd, SIOCOUTQNSD, &unsent) == 0 && unsent > 0)) {
+        if (tries < 200) {
+            loop_.after(std::chrono::milliseconds(5), [this, fd, tries] { resetWhenSent(fd, tries + 1); });
+            return;
+        }
+    }
+    dropClient("reset after " + std::to_string(framesCarried_) + " frames (fault)", true);
 }
 
 void Converter::dropClient(std::string_view why, bool reset)

@@ -44,6 +44,7 @@ private:
     void handle(const ConverterDecoder::Item& item);
     void flush();
     void dropClient(std::string_view why, bool reset = false);
+    void resetWhenSent(int fd, int tries);
 
     // Accept delay: the listener's single backlog slot is kept filled by a connection of our own,
     // so the kernel drops a client's SYN; once an attempt shows up as a drop, the slot is freed

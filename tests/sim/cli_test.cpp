@@ -35,6 +35,12 @@ struct BadArgs {
     const char* message;
 };
 
+void PrintTo(const BadArgs& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
 class BussimCliError : public testing::TestWithParam<BadArgs> {};
 
 TEST_P(BussimCliError, namesTheProblem)

@@ -72,6 +72,12 @@ struct BadCase {
     const char* message;  // a part of the error
 };
 
+void PrintTo(const BadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
 class BussimConfigError : public testing::TestWithParam<BadCase> {};
 
 TEST_P(BussimConfigError, namesTheProblemAndWhereItIs)

@@ -57,6 +57,12 @@ struct WriteCase {
     std::uint8_t addressAfter;
 };
 
+void PrintTo(const WriteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
 class BussimControllerWrite : public testing::TestWithParam<WriteCase> {};
 
 TEST_P(BussimControllerWrite, eachTypeTakesItsOwnFormOfTheAddressWrite)

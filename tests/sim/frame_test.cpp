@@ -35,6 +35,12 @@ struct CutCase {
     std::vector<Bytes> drops;
 };
 
+void PrintTo(const CutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
 class BussimFrameCut : public testing::TestWithParam<CutCase> {};
 
 TEST_P(BussimFrameCut, framesStartAtTheNinthBitAndEndByTheLength)

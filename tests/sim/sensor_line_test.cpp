@@ -43,6 +43,12 @@ struct MoveCase {
     std::optional<std::uint8_t> atTo;
 };
 
+void PrintTo(const MoveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
 class BussimSensorMove : public BussimSensorLine, public testing::WithParamInterface<MoveCase> {};
 
 TEST_P(BussimSensorMove, movesOnlyToAFreePositionOnTheLine)

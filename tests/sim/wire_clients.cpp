@@ -92,6 +92,15 @@ TcpClient::TcpClient(std::uint16_t port, int connectTimeoutMs)
     fd_ = fd;
 }
 
+TcpClient TcpClient::adopt(int fd)
+{
+    TcpClient client;
+    if (fd >= 0)
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    client.fd_ = fd;
+    return client;
+}
+
 TcpClient::~TcpClient()
 {
     if (fd_ >= 0)

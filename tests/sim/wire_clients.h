@@ -17,6 +17,9 @@ Wire operator+(Wire a, const Wire& b);
 class TcpClient {
 public:
     explicit TcpClient(std::uint16_t port, int connectTimeoutMs = 5000);
+    // Takes over a socket connected by startConnect().
+    static TcpClient adopt(int fd);
+    TcpClient(TcpClient&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
     ~TcpClient();
     TcpClient(const TcpClient&) = delete;
     TcpClient& operator=(const TcpClient&) = delete;
@@ -35,6 +38,7 @@ public:
     Wire exchange(const Wire& address, const Wire& rest, std::size_t replyBytes);
 
 private:
+    TcpClient() = default;
     int fd_ = -1;
 };
 

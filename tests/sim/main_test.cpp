@@ -1,0 +1,92 @@
+// bussim as a program: its first line, its errors and exit codes.
+#include <gtest/gtest.h>
+
+#include "sim_process.h"
+#include "wire_clients.h"
+
+namespace {
+
+TEST(BussimMain, firstLineSaysWhereItListens)
+{
+    SimProcess tcp({"--listen", "127.0.0.1:0", "--no-wire-timing"});
+    EXPECT_EQ(tcp.firstLine().rfind("listening on 127.0.0.1:", 0), 0u) << tcp.firstLine();
+    EXPECT_GT(tcp.port(), 0);
+
+    SimProcess both({"--listen", "127.0.0.1:0", "--pty"});
+    EXPECT_GT(both.port(), 0);
+    EXPECT_EQ(both.ptyPath().rfind("/dev/pts/", 0), 0u) << both.firstLine();
+}
+
+TEST(BussimMain, bothPortsReachTheSameBus)
+{
+    SimProcess sim({"--listen", "127.0.0.1:0", "--pty", "--no-wire-timing"});
+    TcpClient tcp(sim.port());
+    ASSERT_TRUE(tcp.connected());
+    // The controller moved over TCP answers at its new address on the serial line.
+    const Wire move{0x04, 0x05, 0xFD, 0x11, 0xFD};
+    ASSERT_EQ(tcp.exchange({0x10}, move, 1), kOk + Wire{0x10} + kOk + move + Wire{0xFD});
+    PtyClient line(sim.ptyPath());
+    line.read(64, 200);  // the TCP traffic heard on the line
+    line.setMark(true);
+    line.write({0x11});
+    EXPECT_EQ(tcp.read(1), Wire{0x11}) << "the TCP client hears the serial line's address byte";
+    line.setMark(false);
+    line.write({0x02, 0x01, 0x12});
+    EXPECT_EQ(line.read(2), (Wire{0x11, 0x11}));
+}
+
+struct Failure {
+    const char* name;
+    std::vector<std::string> args;
+    std::string config;
+    int code;
+    const char* message;
+};
+
+void PrintTo(const Failure& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
+class BussimMainError : public testing::TestWithParam<Failure> {};
+
+TEST_P(BussimMainError, saysWhatIsWrongAndExitsNonZero)
+{
+    const SimProcess::Exit exit = SimProcess::runToExit(GetParam().args, GetParam().config);
+    EXPECT_EQ(exit.code, GetParam().code);
+    EXPECT_NE(exit.err.find(GetParam().message), std::string::npos) << exit.err;
+    EXPECT_EQ(exit.out, "") << "nothing claims to listen";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BussimMainError,
+    testing::Values(
+        Failure{"noArguments", {}, "", 2, "bussim: nothing to simulate on"},
+        Failure{"badListen", {"--listen", "127.0.0.1"}, "", 2, "expected ADDRESS:PORT"},
+        Failure{"badConfig", {"--listen", "127.0.0.1:0"}, R"({"controllers": [{"address": "10"}]})", 1,
+                "installation.json: controllers[0]: missing \"type\""},
+        Failure{"missingConfig", {"--listen", "127.0.0.1:0", "--config", "/nonexistent/x.json"}, "", 1,
+                "/nonexistent/x.json: cannot be read"},
+        Failure{"journalUnwritable", {"--listen", "127.0.0.1:0", "--journal", "/nonexistent/j.txt"}, "", 1,
+                "cannot write the journal to /nonexistent/j.txt"}),
+    [](const testing::TestParamInfo<Failure>& info) { return info.param.name; });
+
+TEST(BussimMain, portInUseIsReported)
+{
+    SimProcess first({"--listen", "127.0.0.1:0"});
+    const std::string address = "127.0.0.1:" + std::to_string(first.port());
+    const SimProcess::Exit exit = SimProcess::runToExit({"--listen", address});
+    EXPECT_EQ(exit.code, 1);
+    EXPECT_NE(exit.err.find("cannot listen on " + address + ": Address already in use"), std::string::npos) << exit.err;
+}
+
+TEST(BussimMain, helpShowsTheOptions)
+{
+    const SimProcess::Exit exit = SimProcess::runToExit({"--help"});
+    EXPECT_EQ(exit.code, 0);
+    for (const char* option : {"--listen", "--pty", "--config", "--no-wire-timing", "--echo", "--journal"})
+        EXPECT_NE(exit.out.find(option), std::string::npos) << option;
+}
+
+}  // namespace
