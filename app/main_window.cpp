@@ -3,6 +3,7 @@
 #include "app/hex_filter.h"
 #include "app/spin_buttons.h"
 #include "app/text_grid.h"
+#include "bus/exchange.h"
 #include "link/error_sink.h"
 
 #include <QApplication>
@@ -275,6 +276,13 @@ void TForm1::closeEvent(QCloseEvent* event)
 {
     terminate();
     event->accept();
+}
+
+bool TForm1::exchange()
+{
+    ExchangeContext context { request, link, m_linkManager->serialPort(), m_linkManager->tcp(),
+        [this](const QString& text) { edMessK->setText(text); } };
+    return Exchange(context);
 }
 
 void TForm1::sdOnOfRsClick()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shortcuts.h"
+#include "bus/request.h"
 #include "link/link_manager.h"
 #include "link/link_state.h"
 
@@ -76,7 +77,12 @@ public:
 
     // State that lives as long as the window.
     LinkState link;
+    RequestState request;
     std::uint8_t ControllerType = kInitialControllerType;
+
+    // One request/reply exchange over the chosen link, with its outcome in edMessK.
+    // True only for an accepted reply; its data then stand in request.ReplyBuffer.
+    bool exchange();
 
     LinkManager& linkManager() { return *m_linkManager; }
 

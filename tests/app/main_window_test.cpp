@@ -189,5 +189,16 @@ TEST_F(MainWindow, tabVisitsControlsInTheirOrder)
     EXPECT_EQ(visited, expected);
 }
 
+TEST_F(MainWindow, exchangeOverClosedLinkReportsInControllerMessage)
+{
+    window.request.CommandCode = 1;
+    EXPECT_FALSE(window.exchange());
+    EXPECT_EQ(window.edMessK->text(), "Нет соединения");
+
+    window.cbNcomm->setEditText("3");
+    EXPECT_FALSE(window.exchange());
+    EXPECT_EQ(window.edMessK->text(), "Порт закрыт");
+}
+
 } // namespace
 } // namespace busaddr
