@@ -165,6 +165,14 @@ TEST_F(BussimConverter, aNewClientTakesOverFromTheOldOne)
     EXPECT_EQ(first.waitForEnd(), 0);
 }
 
+TEST_F(BussimConverter, wireTimingDeliversTheSameBytes)
+{
+    SimProcess sim({"--listen", "127.0.0.1:0"});
+    TcpClient c(sim.port());
+    EXPECT_EQ(c.exchange({0xFC}, {0x04, 0x04, 0x05, 0xFB, 0x02}, 7),
+              stream({0xFC}, {0x04, 0x04, 0x05, 0xFB, 0x02}, {0x31, 0x07, 0xFC, 0x41, 0xFF, 0xFF, 0x74}));
+}
+
 class BussimConverterFaults : public BussimConverter {};
 
 TEST_F(BussimConverterFaults, silentBadCheckAndLateControllers)
