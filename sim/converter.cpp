@@ -1,6 +1,7 @@
 #include "sim/converter.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -320,8 +321,8 @@ void Converter::closeGate()
     knockBaseline_ = listenDrops();
     if (knockBaseline_ < 0) {
         // Without the drop counter no attempt can be seen: open after the delay anyway.
-        const Clock::time_point now = Clock::now();
-        gateTimer_ = loop_.after(std::chrono::milliseconds(faults_.acceptDelayMs), [this, now] { openGate(now); });
+        const Clock::time_point shutAt = Clock::now() + std::chrono::milliseconds(faults_.acceptDelayMs + 1500);
+        gateTimer_ = loop_.after(std::chrono::milliseconds(faults_.acceptDelayMs), [this, shutAt] { openGate(shutAt); });
         return;
     }
     gateTimer_ = loop_.after(std::chrono::milliseconds(20), [this] { checkKnocks(); });
@@ -333,12 +334,25 @@ void Converter::checkKnocks()
         gateTimer_ = loop_.after(std::chrono::milliseconds(20), [this] { checkKnocks(); });
         return;
     }
+    // The client can only get in with a retransmission of its SYN, the first one due at least the
+    // delay after the attempt. Open just before it and shut soon after, so that another attempt
+    // has little chance of slipping in unheld.
     const Clock::time_point knock = Clock::now();
+    int retryMs = kSynRetriesMs[std::size(kSynRetriesMs) - 1];
+    for (int retry : kSynRetriesMs) {
+        if (retry >= faults_.acceptDelayMs) {
+            retryMs = retry;
+            break;
+        }
+    }
+    const int openMs = std::max(faults_.acceptDelayMs, retryMs - 150);
     journal_.link("connection attempt held back for " + std::to_string(faults_.acceptDelayMs) + " ms (fault)");
-    gateTimer_ = loop_.after(std::chrono::milliseconds(faults_.acceptDelayMs), [this, knock] { openGate(knock); });
+    gateTimer_ = loop_.at(knock + std::chrono::milliseconds(openMs), [this, knock, retryMs] {
+        openGate(knock + std::chrono::milliseconds(retryMs + 500));
+    });
 }
 
-void Converter::openGate(Clock::time_point knock)
+void Converter::openGate(Clock::time_point shutAt)
 {
     // Free the slot: take our own connection off the backlog.
     std::vector<std::pair<int, sockaddr_in>> clients;
@@ -355,16 +369,7 @@ void Converter::openGate(Clock::time_point knock)
     }
     closeFd(fillerFd_);
     loop_.watch(listenFd_, POLLIN, [this](short) { acceptPending(); });
-    // Stay open until just past the client's next SYN retransmission, then hold back again.
-    int windowMs = kSynRetriesMs[std::size(kSynRetriesMs) - 1];
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - knock).count();
-    for (int retry : kSynRetriesMs) {
-        if (retry > waited) {
-            windowMs = retry - static_cast<int>(waited) + 500;
-            break;
-        }
-    }
-    gateTimer_ = loop_.after(std::chrono::milliseconds(windowMs), [this] { closeGate(); });
+    gateTimer_ = loop_.at(shutAt, [this] { closeGate(); });
     for (const auto& [fd, peer] : clients)
         takeClient(fd, peer);
 }

@@ -51,7 +51,7 @@ private:
     // after the delay and the client's SYN retransmission gets through.
     void closeGate();
     void checkKnocks();
-    void openGate(Clock::time_point knock);
+    void openGate(Clock::time_point shutAt);
     long listenDrops() const;
 
     EventLoop& loop_;
