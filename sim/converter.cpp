@@ -322,7 +322,8 @@ void Converter::closeGate()
     if (knockBaseline_ < 0) {
         // Without the drop counter no attempt can be seen: open after the delay anyway.
         const Clock::time_point shutAt = Clock::now() + std::chrono::milliseconds(faults_.acceptDelayMs + 1500);
-        gateTimer_ = loop_.after(std::chrono::milliseconds(faults_.acceptDelayMs), [this, shutAt] { openGate(shutAt); });
+        gateTimer_ =
+            loop_.after(std::chrono::milliseconds(faults_.acceptDelayMs), [this, shutAt] { openGate(shutAt); });
         return;
     }
     gateTimer_ = loop_.after(std::chrono::milliseconds(20), [this] { checkKnocks(); });

@@ -85,7 +85,8 @@ int main(int argc, char** argv)
     std::vector<Controller> controllers;
     for (const ControllerSpec& spec : installation.controllers)
         controllers.emplace_back(spec, installation.latencyMs);
-    Bus bus(loop, journal, std::move(controllers), options.wireTiming ? Clock::duration(kByteTime) : Clock::duration::zero());
+    const Clock::duration byteTime = options.wireTiming ? Clock::duration(kByteTime) : Clock::duration::zero();
+    Bus bus(loop, journal, std::move(controllers), byteTime);
 
     std::unique_ptr<Converter> converter;
     std::unique_ptr<PtyLine> pty;
