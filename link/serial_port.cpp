@@ -27,7 +27,8 @@ void SerialPort::applySettings(const LineSettings& settings)
     if (!m_port.isOpen())
         return;
     // Every byte already written leaves the port under the settings it was written with.
-    m_port.waitForBytesWritten(m_timeouts.writeTotalMultiplierMs + m_timeouts.writeTotalConstantMs);
+    if (m_port.bytesToWrite() > 0)
+        m_port.waitForBytesWritten(m_timeouts.writeTotalMultiplierMs + m_timeouts.writeTotalConstantMs);
     ::tcdrain(m_port.handle());
     m_port.setBaudRate(settings.baudRate);
     m_port.setDataBits(static_cast<QSerialPort::DataBits>(settings.dataBits));
