@@ -24,6 +24,12 @@ LinkManager::LinkManager(LinkState& state, LinkView& view, ErrorSink& errors, QO
     connect(&m_tcp, &TcpConnection::disconnected, this, &LinkManager::onDisconnected);
 }
 
+LinkManager::~LinkManager()
+{
+    // The connection's own close on the way out is no drop to recover from.
+    disconnect(&m_tcp, nullptr, this, nullptr);
+}
+
 void LinkManager::portButton()
 {
     // A second press while the connect wait runs would start a connect inside a connect.

@@ -30,6 +30,7 @@ public:
     static constexpr int kConnectWaitMs = 100;
 
     LinkManager(LinkState& state, LinkView& view, ErrorSink& errors, QObject* parent = nullptr);
+    ~LinkManager() override;
 
     // The Port button (F1). May raise PlatformError from the blocking second open.
     void portButton();

@@ -125,7 +125,8 @@ TEST_F(ConverterTcpTest, droppedConnectionClosesTheLink)
 {
     start([](ScriptedPeer&) {});
     bool dropped = false;
-    QObject::connect(&connection, &TcpConnection::disconnected, [&dropped] { dropped = true; });
+    QObject receiver; // goes before `dropped` does
+    QObject::connect(&connection, &TcpConnection::disconnected, &receiver, [&dropped] { dropped = true; });
     const QDeadlineTimer patience(10000);
     while (!dropped && !patience.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);

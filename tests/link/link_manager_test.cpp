@@ -74,7 +74,8 @@ TEST_F(TcpLink, secondOpenRefused_keepsLinkOpenWithErrorShown)
     Listener converter;
     usePort(converter.port());
     // The converter takes the first connection and refuses every later one.
-    QObject::connect(&manager.tcp(), &TcpConnection::connected, [&] { converter.stop(); });
+    QObject receiver; // goes before `converter` does
+    QObject::connect(&manager.tcp(), &TcpConnection::connected, &receiver, [&] { converter.stop(); });
 
     try {
         manager.portButton();
@@ -100,7 +101,8 @@ TEST_F(TcpLink, droppedConnection_isOpenedAgain)
     const int live = converter.accept(1000);
     ASSERT_GE(live, 0);
     bool dropped = false;
-    QObject::connect(&manager.tcp(), &TcpConnection::disconnected, [&] { dropped = true; });
+    QObject receiver; // goes before `dropped` does
+    QObject::connect(&manager.tcp(), &TcpConnection::disconnected, &receiver, [&] { dropped = true; });
 
     ::close(live);
 
