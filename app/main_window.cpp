@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -254,6 +255,16 @@ void TForm1::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
         run([this, h = handler->second] { (this->*h)(); });
 }
 
+int TForm1::layoutIndependentKey(const QKeyEvent& event)
+{
+    // Alt+X is a key position, not a letter: with a Cyrillic layout active the X key
+    // types another letter. X11 keycode 53 is that key on every PC keyboard.
+    constexpr quint32 kX11KeycodeOfX = 53;
+    if (event.nativeScanCode() == kX11KeycodeOfX && QGuiApplication::platformName() == QLatin1String("xcb"))
+        return Qt::Key_X;
+    return event.key();
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyRelease || !watched->isWidgetType())
@@ -268,7 +279,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (!key->isAutoRepeat())
-        FormKeyUp(key->key(), key->modifiers());
+        FormKeyUp(layoutIndependentKey(*key), key->modifiers());
     return false; // the focused control still receives the key
 }
 

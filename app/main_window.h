@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -94,6 +95,7 @@ public:
     std::function<void()> terminate;
 
     void FormKeyUp(int key, Qt::KeyboardModifiers modifiers);
+    static int layoutIndependentKey(const QKeyEvent& event);
 
     // Handlers
     void sdOnOfRsClick();
