@@ -33,12 +33,6 @@ constexpr int kReadStreamTimeoutMs = 60000;
 // The length byte travels unescaped, so a length of FF would start a converter command.
 constexpr std::size_t kMaxConverterDataBytes = MaxRequestDataBytes - 1;
 
-void show(ExchangeContext& context, const QString& text)
-{
-    if (context.showControllerMessage)
-        context.showControllerMessage(text);
-}
-
 QByteArray toByteArray(const std::vector<std::uint8_t>& bytes)
 {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
@@ -67,17 +61,17 @@ bool ConverterExchange(ExchangeContext& context)
     ConverterSocket& socket = context.converter;
 
     if (!context.link.linkOpen()) {
-        show(context, kNoConnection);
+        context.show(kNoConnection);
         return false;
     }
     if (!socket.isActive()) {
-        show(context, kNoConnection);
+        context.show(kNoConnection);
         context.link.setLinkOpen(false);
         return false;
     }
     // Refused before anything goes out, rather than sent as garbage.
     if (RequestDataCount(request) > kMaxConverterDataBytes) {
-        show(context, kRequestTooLong);
+        context.show(kRequestTooLong);
         return false;
     }
 
@@ -88,7 +82,7 @@ bool ConverterExchange(ExchangeContext& context)
     std::optional<ReadStream> stream(std::in_place, socket);
     // The link stays marked open: a dropped connection is opened again at once.
     const auto fail = [&](const QString& message) {
-        show(context, message);
+        context.show(message);
         stream.reset();
         if (!socket.isActive())
             socket.reopen();
@@ -136,12 +130,12 @@ bool ConverterExchange(ExchangeContext& context)
 
     const auto reply = std::span(request.ReplyBuffer).subspan(replyStart, frame.replyDataCount + 1);
     if (!ReplyAccepted(frame, reply)) {
-        show(context, kChecksumError);
+        context.show(kChecksumError);
         return false;
     }
     std::copy(reply.begin(), reply.begin() + static_cast<std::ptrdiff_t>(frame.replyDataCount),
               request.ReplyBuffer.begin());
-    show(context, QString());
+    context.show(QString());
     return true;
 }
 

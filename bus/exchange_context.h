@@ -20,6 +20,12 @@ struct ExchangeContext {
     SerialLine& serial;
     ConverterSocket& converter;
     std::function<void(const QString&)> showControllerMessage; // edMessK
+
+    void show(const QString& text) const
+    {
+        if (showControllerMessage)
+            showControllerMessage(text);
+    }
 };
 
 } // namespace busaddr

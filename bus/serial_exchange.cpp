@@ -20,12 +20,6 @@ constexpr int kWriteByteMs = 200;
 constexpr int kReceiveQueueBytes = 256;
 constexpr int kTransmitQueueBytes = 0;
 
-void show(ExchangeContext& context, const QString& text)
-{
-    if (context.showControllerMessage)
-        context.showControllerMessage(text);
-}
-
 } // namespace
 
 bool SerialExchange(ExchangeContext& context)
@@ -34,12 +28,12 @@ bool SerialExchange(ExchangeContext& context)
     SerialLine& line = context.serial;
 
     if (!context.link.linkOpen()) {
-        show(context, kPortClosed);
+        context.show(kPortClosed);
         return false;
     }
     // Refused before anything goes out: its length byte would wrap.
     if (RequestDataCount(request) > MaxRequestDataBytes) {
-        show(context, kRequestTooLong);
+        context.show(kRequestTooLong);
         return false;
     }
 
@@ -91,17 +85,17 @@ bool SerialExchange(ExchangeContext& context)
     for (std::size_t i = 0; i < replyBytes; ++i) {
         const auto byte = line.readByte();
         if (!byte) {
-            show(context, kNoReply);
+            context.show(kNoReply);
             return false;
         }
         request.ReplyBuffer[i] = *byte;
     }
 
     if (!ReplyAccepted(frame, std::span(request.ReplyBuffer).first(replyBytes))) {
-        show(context, kChecksumError);
+        context.show(kChecksumError);
         return false;
     }
-    show(context, kAccepted);
+    context.show(kAccepted);
     return true;
 }
 
