@@ -129,11 +129,11 @@ QJsonArray array(const QJsonValue& v, const std::string& where)
 
 constexpr int kMaxDelayMs = 60000;
 
-LineSpec parseLine(const QJsonValue& value, const std::string& where)
+LineSetup parseLine(const QJsonValue& value, const std::string& where)
 {
     const QJsonObject o = object(value, where);
     onlyKeys(o, {"short", "sensors"}, where);
-    LineSpec line;
+    LineSetup line;
     if (o.contains("short"))
         line.shortCircuit = boolean(o["short"], at(where, "short"));
     if (o.contains("sensors")) {
@@ -146,7 +146,7 @@ LineSpec parseLine(const QJsonValue& value, const std::string& where)
             onlyKeys(s, {"position", "kind"}, here);
             if (!s.contains("position") || !s.contains("kind"))
                 fail(here, "a sensor needs \"position\" (0-31) and \"kind\" (0-14)");
-            SensorSpec sensor;
+            SensorSetup sensor;
             sensor.position = integer(s["position"], 0, 31, at(here, "position"));
             sensor.kind = static_cast<std::uint8_t>(integer(s["kind"], 0, 14, at(here, "kind")));
             auto [it, fresh] = taken.emplace(sensor.position, i);
@@ -173,14 +173,14 @@ ControllerFaults parseControllerFaults(const QJsonValue& value, const std::strin
     return f;
 }
 
-ControllerSpec parseController(const QJsonValue& value, const std::string& where)
+ControllerSetup parseController(const QJsonValue& value, const std::string& where)
 {
     const QJsonObject o = object(value, where);
     onlyKeys(o, {"address", "type", "program", "value", "latency_ms", "faults", "line1", "line2"}, where);
     for (const char* required : {"address", "type"})
         if (!o.contains(required))
             fail(where, std::string("missing \"") + required + "\"");
-    ControllerSpec c;
+    ControllerSetup c;
     c.address = static_cast<std::uint8_t>(hexValue(o["address"], 0xFF, at(where, "address")));
     c.type = static_cast<std::uint8_t>(hexValue(o["type"], 0xFF, at(where, "type")));
     if (o.contains("program"))
@@ -262,7 +262,7 @@ Installation parseInstallation(std::string_view json)
     std::map<int, int> addresses;
     for (int i = 0; i < controllers.size(); ++i) {
         const std::string where = "controllers[" + std::to_string(i) + "]";
-        ControllerSpec c = parseController(controllers[i], where);
+        ControllerSetup c = parseController(controllers[i], where);
         auto [it, fresh] = addresses.emplace(c.address, i);
         if (!fresh) {
             fail(where + ".address", "address " + toHex(c.address) + " is already used by controllers[" +

@@ -12,36 +12,36 @@
 
 namespace bussim {
 
-struct SensorSpec {
+struct SensorSetup {
     int position = 0;       // 0-31 on its line
     std::uint8_t kind = 0;  // 0-14
 
-    bool operator==(const SensorSpec&) const = default;
+    bool operator==(const SensorSetup&) const = default;
 };
 
-struct LineSpec {
+struct LineSetup {
     bool shortCircuit = false;
-    std::vector<SensorSpec> sensors;
+    std::vector<SensorSetup> sensors;
 
-    bool operator==(const LineSpec&) const = default;
+    bool operator==(const LineSetup&) const = default;
 };
 
-struct ControllerSpec {
+struct ControllerSetup {
     std::uint8_t address = 0;
     std::uint8_t type = 0;
     std::uint16_t program = 0;  // program identifier, high byte at 0xFB
     std::uint8_t value = 0;     // the identity block's further value, at 0xFF
     std::optional<int> latencyMs;  // empty: the installation's
     ControllerFaults faults;
-    std::array<LineSpec, 2> lines;  // only for types below 64
+    std::array<LineSetup, 2> lines;  // only for types below 64
 
-    bool operator==(const ControllerSpec&) const = default;
+    bool operator==(const ControllerSetup&) const = default;
 };
 
 struct Installation {
     int latencyMs = 3;
     ConverterFaults converter;
-    std::vector<ControllerSpec> controllers;
+    std::vector<ControllerSetup> controllers;
 
     bool operator==(const Installation&) const = default;
 };

@@ -11,17 +11,17 @@ Bytes withCheckByte(Bytes data)
     return data;
 }
 
-Controller::Controller(const ControllerSpec& spec, int defaultLatencyMs)
-    : latencyMs_(spec.latencyMs.value_or(defaultLatencyMs)), faults_(spec.faults)
+Controller::Controller(const ControllerSetup& setup, int defaultLatencyMs)
+    : latencyMs_(setup.latencyMs.value_or(defaultLatencyMs)), faults_(setup.faults)
 {
-    memory_[kProgramHigh] = static_cast<std::uint8_t>(spec.program >> 8);
-    memory_[kProgramLow] = static_cast<std::uint8_t>(spec.program & 0xFF);
-    memory_[kBusAddress] = spec.address;
-    memory_[kType] = spec.type;
-    memory_[kFurtherValue] = spec.value;
+    memory_[kProgramHigh] = static_cast<std::uint8_t>(setup.program >> 8);
+    memory_[kProgramLow] = static_cast<std::uint8_t>(setup.program & 0xFF);
+    memory_[kBusAddress] = setup.address;
+    memory_[kType] = setup.type;
+    memory_[kFurtherValue] = setup.value;
     for (int i = 0; i < 2; ++i) {
-        lines_[i].setShortCircuit(spec.lines[i].shortCircuit);
-        for (const SensorSpec& s : spec.lines[i].sensors)
+        lines_[i].setShortCircuit(setup.lines[i].shortCircuit);
+        for (const SensorSetup& s : setup.lines[i].sensors)
             lines_[i].place(s.position, s.kind);
     }
 }

@@ -34,7 +34,7 @@ enum IdentityAddress : std::uint8_t {
 // types below 64, two sensor lines. Its bus address is whatever memory 0xFD holds.
 class Controller {
 public:
-    explicit Controller(const ControllerSpec& spec, int defaultLatencyMs = 3);
+    explicit Controller(const ControllerSetup& setup, int defaultLatencyMs = 3);
 
     std::uint8_t address() const { return memory_[kBusAddress]; }
     std::uint8_t type() const { return memory_[kType]; }

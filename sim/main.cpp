@@ -83,8 +83,8 @@ int main(int argc, char** argv)
     loop.setWaitMask(waitMask);
 
     std::vector<Controller> controllers;
-    for (const ControllerSpec& spec : installation.controllers)
-        controllers.emplace_back(spec, installation.latencyMs);
+    for (const ControllerSetup& setup : installation.controllers)
+        controllers.emplace_back(setup, installation.latencyMs);
     const Clock::duration byteTime = options.wireTiming ? Clock::duration(kByteTime) : Clock::duration::zero();
     Bus bus(loop, journal, std::move(controllers), byteTime);
 

@@ -21,9 +21,9 @@ struct Recorder : Bus::Tap {
     std::vector<int> framesDone;
 };
 
-bussim::ControllerSpec controller(std::uint8_t address, std::uint8_t type, std::uint16_t program)
+bussim::ControllerSetup controller(std::uint8_t address, std::uint8_t type, std::uint16_t program)
 {
-    bussim::ControllerSpec s;
+    bussim::ControllerSetup s;
     s.address = address;
     s.type = type;
     s.program = program;

@@ -55,7 +55,7 @@ TEST(BussimConfig, everyFieldIsRead)
     EXPECT_EQ(inst.latencyMs, 7);
     EXPECT_EQ(inst.converter, (bussim::ConverterFaults{true, 400, false, 3}));
     ASSERT_EQ(inst.controllers.size(), 1u);
-    const bussim::ControllerSpec& c = inst.controllers[0];
+    const bussim::ControllerSetup& c = inst.controllers[0];
     EXPECT_EQ(c.address, 0xFC);
     EXPECT_EQ(c.type, 35);
     EXPECT_EQ(c.program, 0x0A1B);
@@ -63,7 +63,7 @@ TEST(BussimConfig, everyFieldIsRead)
     EXPECT_EQ(c.latencyMs, 0);
     EXPECT_EQ(c.faults, (bussim::ControllerFaults{true, true, 1500}));
     EXPECT_TRUE(c.lines[0].shortCircuit);
-    EXPECT_EQ(c.lines[0].sensors, (std::vector<bussim::SensorSpec>{{31, 14}}));
+    EXPECT_EQ(c.lines[0].sensors, (std::vector<bussim::SensorSetup>{{31, 14}}));
 }
 
 struct BadCase {

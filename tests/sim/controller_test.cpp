@@ -4,13 +4,13 @@
 
 using bussim::Bytes;
 using bussim::Controller;
-using bussim::ControllerSpec;
+using bussim::ControllerSetup;
 
 namespace {
 
-ControllerSpec spec(std::uint8_t address, std::uint8_t type)
+ControllerSetup setup(std::uint8_t address, std::uint8_t type)
 {
-    ControllerSpec s;
+    ControllerSetup s;
     s.address = address;
     s.type = type;
     s.program = 0x0A1B;
@@ -25,19 +25,19 @@ std::optional<Bytes> replyTo(Controller& c, const Bytes& frame)
 
 TEST(BussimController, probeAnswersItsAddressAndCheckByte)
 {
-    Controller c(spec(0x10, 0x23));
+    Controller c(setup(0x10, 0x23));
     EXPECT_EQ(replyTo(c, {0x10, 0x02, 0x01, 0x13}), (Bytes{0x10, 0x10}));
 }
 
 TEST(BussimController, identityReadGivesProgramAddressTypeAndValue)
 {
-    Controller c(spec(0x10, 0x23));
+    Controller c(setup(0x10, 0x23));
     EXPECT_EQ(replyTo(c, {0x10, 0x04, 0x04, 0x05, 0xFB, 0xEE}), (Bytes{0x0A, 0x1B, 0x10, 0x23, 0x00, 0x22}));
 }
 
 TEST(BussimController, readWrapsAroundTheEndOfMemory)
 {
-    Controller c(spec(0x10, 0x23));
+    Controller c(setup(0x10, 0x23));
     // 3 bytes from 0xFE: type, value, then memory 0x00.
     EXPECT_EQ(replyTo(c, {0x10, 0x04, 0x04, 0x03, 0xFE, 0x10 ^ 0x04 ^ 0x04 ^ 0x03 ^ 0xFE}),
               (Bytes{0x23, 0x00, 0x00, 0x23}));
@@ -45,7 +45,7 @@ TEST(BussimController, readWrapsAroundTheEndOfMemory)
 
 TEST(BussimController, readOfNothingIsAcknowledgedWithTheRequestCheck)
 {
-    Controller c(spec(0x10, 0x23));
+    Controller c(setup(0x10, 0x23));
     EXPECT_EQ(replyTo(c, {0x10, 0x04, 0x04, 0x00, 0xFB, 0xEB}), (Bytes{0xEB}));
 }
 
@@ -67,7 +67,7 @@ class BussimControllerWrite : public testing::TestWithParam<WriteCase> {};
 
 TEST_P(BussimControllerWrite, eachTypeTakesItsOwnFormOfTheAddressWrite)
 {
-    Controller c(spec(0x10, GetParam().type));
+    Controller c(setup(0x10, GetParam().type));
     EXPECT_EQ(replyTo(c, GetParam().frame), GetParam().reply);
     EXPECT_EQ(c.address(), GetParam().addressAfter);
     EXPECT_EQ(c.memory()[0xFD], GetParam().addressAfter);
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BussimController, writeLandsInMemoryAndReadsBack)
 {
-    Controller c(spec(0x10, 0x23));
+    Controller c(setup(0x10, 0x23));
     ASSERT_EQ(replyTo(c, {0x10, 0x04, 0x05, 0x20, 0x5A, 0x10 ^ 0x04 ^ 0x05 ^ 0x20 ^ 0x5A}),
               (Bytes{0x10 ^ 0x04 ^ 0x05 ^ 0x20 ^ 0x5A}));
     EXPECT_EQ(c.memory()[0x20], 0x5A);
@@ -97,8 +97,8 @@ TEST(BussimController, writeLandsInMemoryAndReadsBack)
 
 TEST(BussimController, framesItDoesNotUnderstandGetNoAnswer)
 {
-    Controller c(spec(0x10, 0x23));
-    Controller big(spec(0x12, 0x4A));
+    Controller c(setup(0x10, 0x23));
+    Controller big(setup(0x12, 0x4A));
     EXPECT_EQ(replyTo(c, {0x10, 0x02, 0x01, 0x14}), std::nullopt) << "bad checksum";
     EXPECT_EQ(replyTo(c, {0x10, 0x02, 0x07, 0x15}), std::nullopt) << "unknown command";
     EXPECT_EQ(replyTo(c, {0x10, 0x03, 0x01, 0x00, 0x12}), std::nullopt) << "probe with data";
@@ -108,9 +108,9 @@ TEST(BussimController, framesItDoesNotUnderstandGetNoAnswer)
 class BussimControllerSensors : public testing::Test {
 protected:
     BussimControllerSensors() : c(withSensors()) {}
-    static ControllerSpec withSensors()
+    static ControllerSetup withSensors()
     {
-        ControllerSpec s = spec(0x10, 0x23);
+        ControllerSetup s = setup(0x10, 0x23);
         s.lines[0].sensors = {{0, 1}, {5, 3}};
         s.lines[1].sensors = {{5, 6}};
         return s;
@@ -141,7 +141,7 @@ TEST_F(BussimControllerSensors, addressWriteMovesTheSensorOnItsOwnLine)
 
 TEST(BussimControllerFaults, silentBadCheckAndLate)
 {
-    ControllerSpec s = spec(0x10, 0x23);
+    ControllerSetup s = setup(0x10, 0x23);
     s.faults.silent = true;
     Controller silent(s);
     EXPECT_EQ(replyTo(silent, {0x10, 0x02, 0x01, 0x13}), std::nullopt);
