@@ -9,8 +9,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,8 +109,7 @@ void TForm1::createLinkRow()
     edPort = place(editBox(this, kDefaultConverterPort), 248, 24, 33, 21);
     sdExit = place(pushButton(this, QStringLiteral("Выход"), QStringLiteral("Alt-X")), 288, 24, 41, 21);
 
-    connect(sdOnOfRs, &QPushButton::clicked, this, [this] { run([this] { sdOnOfRsClick(); }); });
-    m_shortcutHandlers[Shortcut::PortButton] = &TForm1::sdOnOfRsClick;
+    bind(sdOnOfRs, Shortcut::PortButton, &TForm1::sdOnOfRsClick);
     connect(cbNcomm, &QComboBox::editTextChanged, this, [this] { run([this] { cbNcommChange(); }); });
     bind(sdExit, Shortcut::Exit, &TForm1::sdExitClick);
 }
@@ -220,7 +219,6 @@ void TForm1::FormCreate()
 
 void TForm1::setCompact(bool compact)
 {
-    m_compact = compact;
     setFixedSize(kClientWidth, compact ? kCompactClientHeight : kFullClientHeight);
 }
 

@@ -89,7 +89,7 @@ public:
 
     // The window's client height: compact hides the sensor panel.
     void setCompact(bool compact);
-    bool compact() const { return m_compact; }
+    bool compact() const { return height() == kCompactClientHeight; }
 
     // What ending the program means; tests put a recorder here.
     std::function<void()> terminate;
@@ -129,7 +129,6 @@ private:
     HexFilter* m_hexFilter;
     LinkManager* m_linkManager;
     std::map<Shortcut, void (TForm1::*)()> m_shortcutHandlers;
-    bool m_compact = true;
 };
 
 } // namespace busaddr

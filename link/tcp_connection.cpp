@@ -58,7 +58,7 @@ void TcpConnection::open()
     }
     BlockingCall call(m_inBlockingCall);
     m_socket.connectToHost(m_address, m_port);
-    if (!m_socket.waitForConnected(kBlockingConnectMs)) {
+    if (!m_socket.waitForConnected(kBlockingWaitMs)) {
         const QString why = m_socket.errorString();
         m_socket.abort();
         throw PlatformError(QStringLiteral("Ошибка сокета: %1").arg(why));
@@ -103,11 +103,10 @@ void TcpConnection::send(const QByteArray& bytes)
     BlockingCall call(m_inBlockingCall);
     if (m_socket.state() != QAbstractSocket::ConnectedState)
         throw PlatformError(QStringLiteral("Ошибка сокета: соединение закрыто"));
-    if (m_socket.write(bytes) < 0 || !m_socket.waitForBytesWritten(kBlockingConnectMs)
-        || m_socket.state() != QAbstractSocket::ConnectedState) {
-        if (m_socket.bytesToWrite() > 0 || m_socket.state() != QAbstractSocket::ConnectedState)
-            throw PlatformError(QStringLiteral("Ошибка сокета: %1").arg(m_socket.errorString()));
-    }
+    m_socket.write(bytes);
+    m_socket.waitForBytesWritten(kBlockingWaitMs);
+    if (m_socket.bytesToWrite() > 0 || m_socket.state() != QAbstractSocket::ConnectedState)
+        throw PlatformError(QStringLiteral("Ошибка сокета: %1").arg(m_socket.errorString()));
 }
 
 bool TcpConnection::waitForData(int timeoutMs)

@@ -16,8 +16,8 @@ class ErrorSink;
 class TcpConnection : public QObject, public ConverterSocket {
     Q_OBJECT
 public:
-    // How long a blocking open may hold the thread before it counts as failed.
-    static constexpr int kBlockingConnectMs = 20000;
+    // How long a blocking open or send may hold the thread before it counts as failed.
+    static constexpr int kBlockingWaitMs = 20000;
 
     explicit TcpConnection(ErrorSink& errors, QObject* parent = nullptr);
 
