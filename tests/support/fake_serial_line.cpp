@@ -49,17 +49,21 @@ void FakeSerialLine::writeByte(std::uint8_t byte)
     if (m_parity == Parity::Mark) {
         m_inFrame = true;
         m_frameBytesLeft = -1;
+        m_frame.assign(1, byte);
         return;
     }
     if (!m_inFrame)
         return;
+    m_frame.push_back(byte);
     if (m_frameBytesLeft < 0)
         m_frameBytesLeft = byte; // the length counts command, data and checksum
     else
         --m_frameBytesLeft;
     if (m_frameBytesLeft == 0) {
         m_inFrame = false;
-        m_incoming.insert(m_incoming.end(), reply.begin(), reply.end());
+        frames.push_back(m_frame);
+        const std::vector<std::uint8_t> answered = answer ? answer(m_frame) : reply;
+        m_incoming.insert(m_incoming.end(), answered.begin(), answered.end());
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,11 @@ class FakeSerialLine : public SerialLine {
 public:
     bool echo = false;
     std::vector<std::uint8_t> reply;
+    // When set, replaces `reply`: every whole frame (address, length, command, data,
+    // checksum) is handed here and what it returns is queued, check byte included.
+    std::function<std::vector<std::uint8_t>(const std::vector<std::uint8_t>& frame)> answer;
+    // Every whole frame written, in order.
+    std::vector<std::vector<std::uint8_t>> frames;
 
     std::vector<std::string> log;
     std::vector<LineSettings> settings;
@@ -38,6 +45,7 @@ private:
     // Bytes of the current frame still to come after the address; -1 before the length.
     int m_frameBytesLeft = 0;
     bool m_inFrame = false;
+    std::vector<std::uint8_t> m_frame;
 };
 
 std::string HexByte(std::uint8_t byte);
