@@ -1,0 +1,25 @@
+#include "sensor/sensor_query.h"
+
+#include "sensor/sensor_address.h"
+#include "sensor/sensor_kind_names.h"
+#include "sensor/sensor_steps.h"
+#include "sensor/sensor_view.h"
+
+namespace busaddr {
+
+void QuerySensor(SensorView& view, ErrorSink& errors)
+{
+    const std::optional<int> address = readAddressField(view.oldAddressText(), errors);
+    if (!address)
+        return;
+    if (!IsSensorAddress(*address)) {
+        view.setKindText(kSensorAddressRefused);
+        return;
+    }
+    ExchangeContext context = view.exchangeContext();
+    const auto reply = SendSensorQuery(context, controllerAddress(view), SensorCodeOf(*address));
+    if (reply)
+        view.setKindText(SensorKindNames::queryText(*reply));
+}
+
+} // namespace busaddr

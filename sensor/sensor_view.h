@@ -1,0 +1,46 @@
+#pragma once
+
+#include "bus/exchange_context.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace busaddr {
+
+class ErrorSink;
+
+// The window controls the sensor operations read and write.
+class SensorView {
+public:
+    virtual ~SensorView() = default;
+    virtual QString controllerAddressText() const = 0;        // meAdrK
+    virtual QString oldAddressText() const = 0;               // edAdrAD
+    virtual void setOldAddressText(const QString& text) = 0;
+    virtual QString newAddressText() const = 0;               // edAdrADnew
+    virtual void setNewAddressText(const QString& text) = 0;
+    virtual bool incrementNewAddress() const = 0;             // cbIncAdrADnew ticked
+    virtual void setKindText(const QString& text) = 0;        // edPasp
+    virtual void setSensorMessage(const QString& text) = 0;   // edMessAD
+    // sgAD0: row 1 is line 1, row 2 line 2; the header row 0 is never written.
+    virtual void setSurveyCell(int row, int column, const QString& text) = 0;
+    // Handles pending window events (a loop's step lets the window repaint).
+    virtual void processMessages() = 0;
+    // True while a survey or find-and-write runs: the window refuses other operations.
+    virtual void setSensorLoopActive(bool active) = 0;
+    // The window's request state and link, with edMessK as the controller message.
+    virtual ExchangeContext exchangeContext() = 0;
+};
+
+// What a sensor operation shows instead of sending an address a line does not have.
+inline const QString kSensorAddressRefused = QStringLiteral("Ош.адр.");
+
+// meAdrK read as two hex digits (HexToByte rules).
+std::uint8_t controllerAddress(const SensorView& view);
+
+// A decimal address field; when it holds no number the conversion-error message is
+// shown and nothing comes back.
+std::optional<int> readAddressField(const QString& text, ErrorSink& errors);
+
+} // namespace busaddr

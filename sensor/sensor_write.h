@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace busaddr {
+
+class ErrorSink;
+class SensorView;
+
+// Texts of the address write in edMessAD.
+inline const QString kSensorWritten = QStringLiteral("O.Key");
+inline const QString kSensorWriteError = QStringLiteral("Ош.АД");
+
+constexpr std::uint8_t kWriteDone = 0;
+constexpr std::uint8_t kWriteSensorError = 1;
+
+// "Зп нов.адр." (F6): gives the sensor at edAdrAD the address in edAdrADnew. Equal
+// numbers send nothing. An address no line has, old or new, is refused in edMessAD
+// before anything goes out. edMessAD is not emptied first: a reply without a text of
+// its own, or a failed exchange, leaves the earlier text.
+void WriteSensor(SensorView& view, ErrorSink& errors);
+
+// After a write answered 0: "O.Key", the new address's text moves to edAdrAD and, with
+// the +1 box ticked, edAdrADnew steps on by plain addition (31 gives 32).
+void AcceptWrittenAddress(SensorView& view, const QString& newText, int newAddress);
+
+} // namespace busaddr
