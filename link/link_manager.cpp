@@ -138,14 +138,21 @@ void LinkManager::onDisconnected()
 {
     if (!m_state.linkOpen() || m_closingOnPurpose)
         return;
-    // Reopen once the old connection is fully closed, not from inside its report.
-    QMetaObject::invokeMethod(this, [this] {
-        if (!m_state.linkOpen() || m_tcp.isActive() || !m_state.tcpChosen())
+    // Reopen once the old connection is fully closed, not from inside its report. One drop,
+    // one reopen and one error box at most: none when an exchange has opened again since
+    // (it does so at once when it finds the connection gone), and a silent failure when
+    // the drop has already reached the technician as a socket error.
+    const quint64 attemptsAtDrop = m_tcp.openAttempts();
+    QMetaObject::invokeMethod(this, [this, attemptsAtDrop] {
+        if (!m_state.linkOpen() || m_tcp.isActive() || !m_state.tcpChosen()
+            || m_tcp.openAttempts() != attemptsAtDrop)
             return;
+        const bool dropShown = m_tcp.failureRaised();
         try {
             m_tcp.open();
         } catch (const PlatformError& e) {
-            m_errors.showError(e.message());
+            if (!dropShown)
+                m_errors.showError(e.message());
         }
     }, Qt::QueuedConnection);
 }

@@ -52,6 +52,8 @@ void TcpConnection::open()
         throw PlatformError(QStringLiteral("Ошибка сокета: неверный порт 0"));
     if (m_socket.state() != QAbstractSocket::UnconnectedState)
         return;
+    ++m_openAttempts;
+    m_failureRaised = false;
     if (!m_blocking) {
         m_socket.connectToHost(m_address, m_port);
         return;
@@ -63,6 +65,12 @@ void TcpConnection::open()
         m_socket.abort();
         throw PlatformError(QStringLiteral("Ошибка сокета: %1").arg(why));
     }
+}
+
+void TcpConnection::raiseFailure(const QString& why)
+{
+    m_failureRaised = true;
+    throw PlatformError(QStringLiteral("Ошибка сокета: %1").arg(why));
 }
 
 void TcpConnection::close()
@@ -102,11 +110,11 @@ void TcpConnection::send(const QByteArray& bytes)
 {
     BlockingCall call(m_inBlockingCall);
     if (m_socket.state() != QAbstractSocket::ConnectedState)
-        throw PlatformError(QStringLiteral("Ошибка сокета: соединение закрыто"));
+        raiseFailure(QStringLiteral("соединение закрыто"));
     m_socket.write(bytes);
     m_socket.waitForBytesWritten(kBlockingWaitMs);
     if (m_socket.bytesToWrite() > 0 || m_socket.state() != QAbstractSocket::ConnectedState)
-        throw PlatformError(QStringLiteral("Ошибка сокета: %1").arg(m_socket.errorString()));
+        raiseFailure(m_socket.errorString());
 }
 
 bool TcpConnection::waitForData(int timeoutMs)
@@ -135,7 +143,7 @@ bool TcpConnection::waitForData(int timeoutMs)
     if (n < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK)
             return false;
-        throw PlatformError(QStringLiteral("Ошибка сокета: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        raiseFailure(QString::fromLocal8Bit(std::strerror(errno)));
     }
     pullWaiting();
     return m_socket.bytesAvailable() > 0;

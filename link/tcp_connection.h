@@ -33,6 +33,13 @@ public:
     void open();
     void close();
 
+    // Open attempts so far, failed ones included: a reopen asked for at a drop is
+    // dropped once another open has been tried since.
+    quint64 openAttempts() const { return m_openAttempts; }
+    // Since the last open, a socket error of this connection has been raised to the
+    // caller: the technician has been told it is gone.
+    bool failureRaised() const { return m_failureRaised; }
+
     bool isActive() const override;
     qint64 bytesWaiting() override;
     QByteArray receive(qint64 count) override;
@@ -49,6 +56,7 @@ private:
     void onSocketError(QAbstractSocket::SocketError error);
     // Moves what the operating system holds into the socket's buffer.
     void pullWaiting();
+    [[noreturn]] void raiseFailure(const QString& why);
 
     ErrorSink& m_errors;
     QTcpSocket m_socket;
@@ -56,6 +64,8 @@ private:
     quint16 m_port = 0;
     bool m_blocking = false;
     bool m_inBlockingCall = false;
+    quint64 m_openAttempts = 0;
+    bool m_failureRaised = false;
 };
 
 } // namespace busaddr

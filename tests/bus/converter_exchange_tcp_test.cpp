@@ -2,6 +2,7 @@
 
 #include "fake_serial_line.h"
 #include "link/error_sink.h"
+#include "link/link_manager.h"
 #include "link/link_state.h"
 #include "link/tcp_connection.h"
 #include "scripted_peer.h"
@@ -11,7 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <optional>
+#include <thread>
 
 namespace busaddr {
 namespace {
@@ -149,6 +157,143 @@ TEST_F(ConverterTcpTest, peerResetEndsTheOperation)
 
     EXPECT_TRUE(messages.isEmpty());
 }
+
+// A drop in the middle of an exchange, seen through the link manager and the exchange
+// together: the drop's report and the exchange's failure both want the connection back.
+struct DropCase {
+    const char* name;
+    bool reset;            // the converter resets the connection instead of closing it
+    bool stillListening;   // a new connection would be accepted
+    const char* message;   // in the controller message field; nullptr: none written
+    int errorBoxes;
+    int newConnections;
+    bool activeAfter;
+    friend void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FixedView : public LinkView {
+public:
+    QString port;
+    QString message;
+    QString selectorText() const override { return LinkState::kTcpChoice; }
+    QString ipText() const override { return QStringLiteral("127.0.0.1"); }
+    QString portText() const override { return port; }
+    void setControllerMessage(const QString& text) override { message = text; }
+    void setConverterFieldsVisible(bool) override {}
+};
+
+int acceptWithin(int listener, int timeoutMs)
+{
+    pollfd p { listener, POLLIN, 0 };
+    return ::poll(&p, 1, timeoutMs) > 0 ? ::accept(listener, nullptr, nullptr) : -1;
+}
+
+class ConverterDropTest : public ::testing::TestWithParam<DropCase> {
+protected:
+    void SetUp() override
+    {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(listener, 8), 0);
+        ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        view.port = QString::number(ntohs(address.sin_port));
+    }
+
+    void TearDown() override
+    {
+        if (listener >= 0)
+            ::close(listener);
+    }
+
+    int listener = -1;
+    RecordingSink errors;
+    FixedView view;
+    LinkState link;
+    LinkManager manager { link, view, errors };
+    RequestState request;
+    test::FakeSerialLine unusedLine;
+    QStringList messages;
+    ExchangeContext context { request, link, unusedLine, manager.tcp(),
+                              [this](const QString& text) { messages << text; } };
+};
+
+TEST_P(ConverterDropTest, oneDropOpensAgainAtMostOnceAndShowsAtMostOneError)
+{
+    const DropCase c = GetParam();
+    manager.portButton();
+    ASSERT_TRUE(link.linkOpen());
+    ASSERT_TRUE(manager.tcp().isActive());
+    const int probe = acceptWithin(listener, 1000); // the connect wait's own connection
+    const int live = acceptWithin(listener, 1000);
+    ASSERT_GE(live, 0);
+
+    // The converter takes the first command and goes away while the tool waits for its answer.
+    std::thread converter([&] {
+        char command[7];
+        for (std::size_t got = 0; got < sizeof command;) {
+            const ssize_t n = ::recv(live, command + got, sizeof command - got, 0);
+            if (n <= 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        if (!c.stillListening) {
+            ::close(listener); // first, so that no reopen can slip in
+            listener = -1;
+        }
+        if (c.reset) {
+            const linger abort { 1, 0 };
+            ::setsockopt(live, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        }
+        ::close(live);
+    });
+    request.TargetAddress = 0x10;
+    request.CommandCode = CmdProbe;
+
+    bool accepted = true;
+    try { // as the window runs an operation
+        accepted = Exchange(context);
+    } catch (const PlatformError& error) {
+        accepted = false;
+        errors.showError(error.message());
+    }
+    converter.join();
+    // Whatever the drop's report left queued runs now.
+    const QDeadlineTimer settle(500);
+    while (!settle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(messages, c.message ? QStringList { QString::fromUtf8(c.message) } : QStringList {});
+    EXPECT_EQ(errors.errors.size(), c.errorBoxes) << errors.errors.join(" | ").toStdString();
+    int connections = 0;
+    if (listener >= 0) {
+        for (int fd = acceptWithin(listener, 0); fd >= 0; fd = acceptWithin(listener, 0)) {
+            ++connections;
+            ::close(fd);
+        }
+    }
+    EXPECT_EQ(connections, c.newConnections);
+    EXPECT_EQ(manager.tcp().isActive(), c.activeAfter);
+    EXPECT_TRUE(link.linkOpen()) << "the next exchange finds out and marks the link closed";
+    if (probe >= 0)
+        ::close(probe);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ConverterDropTest,
+    ::testing::Values(
+        // Closed, and nothing accepts: the exchange's own reopen fails once, with one box.
+        DropCase { "closedConverterGone", false, false, "Нет ответа Tcp", 1, 0, false },
+        // Closed, and the converter is back: the exchange's reopen is the only one.
+        DropCase { "closedConverterBack", false, true, "Нет ответа Tcp", 0, 1, true },
+        // Reset: the error ends the exchange and is the one box; the drop's own reopen
+        // follows, and its failure is not told a second time.
+        DropCase { "resetConverterGone", true, false, nullptr, 1, 0, false },
+        DropCase { "resetConverterBack", true, true, nullptr, 1, 1, true }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace busaddr
