@@ -1,0 +1,14 @@
+#pragma once
+
+namespace busaddr {
+
+class ControllerView;
+
+// meAdrK one step up or down, wrapping between FF and 00.
+void StepControllerAddress(ControllerView& view, int step);
+// The new address in the identity grid one step up or down; an empty cell counts as 00.
+void StepNewControllerAddress(ControllerView& view, int step);
+// Moves the controller in meAdrK to the new address in the identity grid.
+void WriteNewControllerAddress(ControllerView& view);
+
+} // namespace busaddr

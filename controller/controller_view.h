@@ -1,0 +1,41 @@
+#pragma once
+
+#include "bus/exchange_context.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace busaddr {
+
+// The window controls and state the controller operations read and write.
+class ControllerView {
+public:
+    virtual ~ControllerView() = default;
+
+    virtual QString selectorText() const = 0;                          // cbNcomm
+    virtual QString controllerAddressText() const = 0;                 // meAdrK
+    virtual void setControllerAddressText(const QString& text) = 0;
+    virtual void setControllerMessage(const QString& text) = 0;        // edMessK
+    virtual QString identityCell(int column) const = 0;                // sgDataAVSId
+    virtual void setIdentityCell(int column, const QString& text) = 0;
+    virtual std::uint8_t controllerType() const = 0;                   // ControllerType
+    virtual void setControllerType(std::uint8_t type) = 0;
+    virtual void setSensorPanelShown(bool shown) = 0;                  // the window's height
+    virtual QString listStartText() const = 0;                         // meBegSpis
+    virtual QString listEndText() const = 0;                           // meEndSpis
+    virtual void setProbedAddress(const QString& text) = 0;            // meSpisTmp
+    virtual void setProbedAddressShown(bool shown) = 0;
+    // sgKontr: a single row with empty cells.
+    virtual void clearList() = 0;
+    // Fills a row of sgKontr, adding empty rows up to it first.
+    virtual void setListRow(int row, const QString& identity, const QString& name) = 0;
+    virtual QString currentListIdentity() const = 0;                   // column 0 of the current row
+    // Handles what the technician did meanwhile (a key, a click, a timer).
+    virtual void processMessages() = 0;
+    // A search or list is running: the window offers no other request meanwhile.
+    virtual void setControllerLoopActive(bool active) = 0;
+    virtual ExchangeContext exchangeContext() = 0;
+};
+
+} // namespace busaddr

@@ -1,0 +1,22 @@
+#include "identity_read.h"
+
+#include "bus/hex_codec.h"
+#include "controller/controller_steps.h"
+#include "controller/controller_view.h"
+
+namespace busaddr {
+
+void ShowControllerIdentity(ControllerView& view)
+{
+    ExchangeContext context = view.exchangeContext();
+    const auto identity = ReadIdentity(context, HexToByte(view.controllerAddressText().toStdString()));
+    if (!identity)
+        return;
+    const auto cells = identity->cells();
+    for (int column = 0; column < 4; ++column)
+        view.setIdentityCell(column, cells[column]);
+    view.setControllerType(identity->type);
+    view.setSensorPanelShown(HasSensorLines(identity->type));
+}
+
+} // namespace busaddr

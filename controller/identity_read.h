@@ -1,0 +1,11 @@
+#pragma once
+
+namespace busaddr {
+
+class ControllerView;
+
+// Reads the identity of the controller in meAdrK into the identity grid; its type
+// decides whether the sensor panel shows. A failed read changes nothing.
+void ShowControllerIdentity(ControllerView& view);
+
+} // namespace busaddr

@@ -1,0 +1,60 @@
+#include "controller/identity_read.h"
+
+#include "fake_controller_view.h"
+#include "installation.h"
+
+#include <gtest/gtest.h>
+
+namespace busaddr {
+namespace {
+
+class IdentityRead : public ::testing::Test {
+protected:
+    test::FakeControllerView view;
+    test::Installation installation;
+
+    void SetUp() override { installation.attach(view.bus); }
+};
+
+TEST_F(IdentityRead, fillsTheGridAndSetsTheType)
+{
+    installation.add({ 0x0A, 0x1B, 0x10, 0x23, 0x00 });
+
+    ShowControllerIdentity(view);
+
+    EXPECT_EQ(view.bus.sentText(), std::vector<std::string> { "10 0405FB" });
+    EXPECT_EQ(view.identity, (std::array<QString, 4> { "10", "23", "00", "0A1B" }));
+    EXPECT_EQ(view.type, 0x23);
+    EXPECT_TRUE(view.sensorPanel);
+    EXPECT_EQ(view.message(), "O.Key") << "the exchange's own outcome, no text of the read's";
+}
+
+TEST_F(IdentityRead, sensorPanelOnlyBelowType64)
+{
+    for (const auto& [type, panel] : std::vector<std::pair<std::uint8_t, bool>> {
+             { 0x3F, true }, { 0x40, false }, { 0x4A, false }, { 0x00, true } }) {
+        installation.add({ 0x31, 0x07, 0x10, type, 0xFF });
+        view.sensorPanel = !panel;
+        ShowControllerIdentity(view);
+        EXPECT_EQ(view.sensorPanel, panel) << int(type);
+        EXPECT_EQ(view.type, type);
+    }
+}
+
+TEST_F(IdentityRead, failedReadChangesNothing)
+{
+    view.identity = { "12", "41", "00", "0A1B" };
+    view.type = 0x41;
+    view.sensorPanel = false;
+    view.controllerAddress = "11"; // nobody there
+
+    ShowControllerIdentity(view);
+
+    EXPECT_EQ(view.identity, (std::array<QString, 4> { "12", "41", "00", "0A1B" }));
+    EXPECT_EQ(view.type, 0x41);
+    EXPECT_FALSE(view.sensorPanel);
+    EXPECT_EQ(view.message(), "Нет ответа контр.");
+}
+
+} // namespace
+} // namespace busaddr
