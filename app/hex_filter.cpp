@@ -28,6 +28,12 @@ bool HexFilter::eventFilter(QObject* watched, QEvent* event)
         return false;
     if (key->key() == Qt::Key_Backspace)
         return edit->inputMask().isEmpty();
+    // With Alt or Ctrl held a key is a command, not text: the field takes nothing, and the
+    // press goes on to the window as a key the field does not use.
+    if (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) {
+        key->ignore();
+        return true;
+    }
     QString accepted;
     for (const QChar typed : text) {
         if (const auto c = hexFilterChar(typed))

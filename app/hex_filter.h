@@ -13,7 +13,8 @@ std::optional<QChar> hexFilterChar(QChar typed);
 
 // Applies hexFilterChar to the characters typed into the line edits it watches.
 // A masked field deletes on Backspace by itself as the key goes down, so Backspace
-// passes there; unmasked fields lose it like any other control character.
+// passes there; unmasked fields lose it like any other control character. A key typed
+// with Alt or Ctrl held inserts nothing and passes on to the window.
 class HexFilter : public QObject {
     Q_OBJECT
 public:

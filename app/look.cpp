@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QStyleFactory>
+#include <QWidget>
 
 namespace busaddr {
 
@@ -13,6 +14,13 @@ void applyLook(QApplication& app)
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(11);
     app.setFont(font);
+}
+
+void useSmallCellFont(QWidget& grid)
+{
+    QFont font = grid.font();
+    font.setPixelSize(9);
+    grid.setFont(font);
 }
 
 } // namespace busaddr

@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "app/hex_filter.h"
+#include "app/look.h"
 #include "app/spin_buttons.h"
 #include "app/text_grid.h"
 #include "bus/exchange.h"
@@ -150,6 +151,14 @@ void TForm1::createControllerRows()
     meEndSpis = place(editBox(this, QStringLiteral("FF")), 307, 104, 22, 21);
     meBegSpis->installEventFilter(m_hexFilter);
     meEndSpis->installEventFilter(m_hexFilter);
+
+    bind(sdFindK, Shortcut::ControllerSearch, &TForm1::sdFindKClick);
+    bind(sdSpisK, Shortcut::ControllerList, &TForm1::sdSpisKClick);
+    bind(sdAVS, Shortcut::None, &TForm1::sdAVSClick);
+    bind(SpeedButton1, Shortcut::AddressWrite, &TForm1::sdWadrKClick);
+    bindSpin(spAdrK, &TForm1::spAdrKUpClick, &TForm1::spAdrKDownClick);
+    bindSpin(snAdrKavs, &TForm1::snAdrKavsUpClick, &TForm1::snAdrKavsDownClick);
+    connect(sgKontr, &QTableWidget::cellDoubleClicked, this, [this] { run([this] { sgKontrDblClick(); }); });
 }
 
 void TForm1::createSensorPanel()
@@ -210,6 +219,8 @@ void TForm1::nameControls()
 
 void TForm1::FormCreate()
 {
+    useSmallCellFont(*sgDataAVSId);
+    useSmallCellFont(*sgAD0);
     sgDataAVSId->setColumnWidthPx(3, 31);
     for (int column = 0; column < 32; ++column)
         sgAD0->setCell(column, 0, QString::number(column));
@@ -243,14 +254,62 @@ void TForm1::run(const std::function<void()>& handler)
 void TForm1::bind(QPushButton* button, Shortcut shortcut, void (TForm1::*handler)())
 {
     connect(button, &QPushButton::clicked, this, [this, handler] { run([this, handler] { (this->*handler)(); }); });
-    m_shortcutHandlers[shortcut] = handler;
+    if (shortcut != Shortcut::None)
+        m_shortcutHandlers[shortcut] = handler;
+}
+
+void TForm1::bindSpin(SpinButtons* spin, void (TForm1::*up)(), void (TForm1::*down)())
+{
+    connect(spin, &SpinButtons::up, this, [this, up] { run([this, up] { (this->*up)(); }); });
+    connect(spin, &SpinButtons::down, this, [this, down] { run([this, down] { (this->*down)(); }); });
 }
 
 void TForm1::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
 {
-    const auto handler = m_shortcutHandlers.find(shortcutFor(key, modifiers, ControllerType));
+    const Shortcut shortcut = shortcutFor(key, modifiers, ControllerType);
+    if (!shortcutAllowed(shortcut))
+        return;
+    const auto handler = m_shortcutHandlers.find(shortcut);
     if (handler != m_shortcutHandlers.end())
         run([this, h = handler->second] { (this->*h)(); });
+}
+
+bool TForm1::shortcutAllowed(Shortcut shortcut) const
+{
+    switch (shortcut) {
+    case Shortcut::PortButton:
+    case Shortcut::Exit:
+        return true;
+    case Shortcut::ControllerSearch:
+    case Shortcut::ControllerList:
+        return m_loop != Loop::Sensor;
+    default:
+        return m_loop == Loop::None;
+    }
+}
+
+void TForm1::setLoop(Loop loop)
+{
+    m_loop = loop;
+    for (QPushButton* b : { sdAVS, SpeedButton1, sdFindAD, sdPsstAd, sdWAad, sdFndWadr })
+        b->setEnabled(loop == Loop::None);
+    for (QPushButton* b : { sdFindK, sdSpisK })
+        b->setEnabled(loop != Loop::Sensor);
+    if (loop == Loop::None && m_exitPending) {
+        m_exitPending = false;
+        terminate();
+    }
+}
+
+void TForm1::exitWhenIdle()
+{
+    if (m_loop == Loop::None) {
+        terminate();
+        return;
+    }
+    m_exitPending = true;
+    if (m_loop == Loop::Controller)
+        m_search.requestStop();
 }
 
 int TForm1::layoutIndependentKey(const QKeyEvent& event)
@@ -283,14 +342,23 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    terminate();
-    event->accept();
+    // The window stays while a loop runs; it closes as soon as the loop has ended.
+    if (loopRunning())
+        event->ignore();
+    else
+        event->accept();
+    exitWhenIdle();
+}
+
+ExchangeContext TForm1::exchangeContext()
+{
+    return { request, link, m_linkManager->serialPort(), m_linkManager->tcp(),
+        [this](const QString& text) { edMessK->setText(text); } };
 }
 
 bool TForm1::exchange()
 {
-    ExchangeContext context { request, link, m_linkManager->serialPort(), m_linkManager->tcp(),
-        [this](const QString& text) { edMessK->setText(text); } };
+    ExchangeContext context = exchangeContext();
     return Exchange(context);
 }
 
@@ -306,7 +374,7 @@ void TForm1::cbNcommChange()
 
 void TForm1::sdExitClick()
 {
-    terminate();
+    exitWhenIdle();
 }
 
 QString TForm1::selectorText() const

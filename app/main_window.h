@@ -2,6 +2,8 @@
 
 #include "app/shortcuts.h"
 #include "bus/request.h"
+#include "controller/controller_search.h"
+#include "controller/controller_view.h"
 #include "link/link_manager.h"
 #include "link/link_state.h"
 
@@ -26,7 +28,7 @@ class SpinButtons;
 class TextGrid;
 
 // The one window of the tool. Controls carry the names the technician's manual uses.
-class TForm1 : public QWidget, private LinkView {
+class TForm1 : public QWidget, private LinkView, private ControllerView {
     Q_OBJECT
 public:
     static constexpr int kClientWidth = 609;
@@ -84,6 +86,12 @@ public:
     // One request/reply exchange over the chosen link, with its outcome in edMessK.
     // True only for an accepted reply; its data then stand in request.ReplyBuffer.
     bool exchange();
+    // What an exchange works on: the request state, the link, edMessK.
+    ExchangeContext exchangeContext() override;
+
+    ControllerSearch& controllerSearch() { return m_search; }
+    // A search, list, survey or find-and-write is running.
+    bool loopRunning() const { return m_loop != Loop::None; }
 
     LinkManager& linkManager() { return *m_linkManager; }
 
@@ -101,6 +109,15 @@ public:
     void sdOnOfRsClick();
     void cbNcommChange();
     void sdExitClick();
+    void sdAVSClick();
+    void sdFindKClick();
+    void sdSpisKClick();
+    void sdWadrKClick();
+    void spAdrKUpClick();
+    void spAdrKDownClick();
+    void snAdrKavsUpClick();
+    void snAdrKavsDownClick();
+    void sgKontrDblClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -117,6 +134,15 @@ private:
     // Runs a handler; an error the socket layer raised ends it and is shown.
     void run(const std::function<void()>& handler);
     void bind(QPushButton* button, Shortcut shortcut, void (TForm1::*handler)());
+    void bindSpin(SpinButtons* spin, void (TForm1::*up)(), void (TForm1::*down)());
+
+    // While a loop runs, the other requests are not offered: their buttons are disabled and
+    // their keys do nothing. The search and the list still take F2 and F3, as a stop.
+    enum class Loop { None, Controller, Sensor };
+    void setLoop(Loop loop);
+    bool shortcutAllowed(Shortcut shortcut) const;
+    // An exit asked for during a loop: the search and list stop early, the others run out.
+    void exitWhenIdle();
 
     // LinkView
     QString selectorText() const override;
@@ -125,10 +151,31 @@ private:
     void setControllerMessage(const QString& text) override;
     void setConverterFieldsVisible(bool visible) override;
 
+    // ControllerView
+    QString controllerAddressText() const override;
+    void setControllerAddressText(const QString& text) override;
+    QString identityCell(int column) const override;
+    void setIdentityCell(int column, const QString& text) override;
+    std::uint8_t controllerType() const override { return ControllerType; }
+    void setControllerType(std::uint8_t type) override { ControllerType = type; }
+    void setSensorPanelShown(bool shown) override { setCompact(!shown); }
+    QString listStartText() const override;
+    QString listEndText() const override;
+    void setProbedAddress(const QString& text) override;
+    void setProbedAddressShown(bool shown) override;
+    void clearList() override;
+    void setListRow(int row, const QString& identity, const QString& name) override;
+    QString currentListIdentity() const override;
+    void processMessages() override;
+    void setControllerLoopActive(bool active) override;
+
     ErrorSink& m_errors;
     HexFilter* m_hexFilter;
     LinkManager* m_linkManager;
     std::map<Shortcut, void (TForm1::*)()> m_shortcutHandlers;
+    ControllerSearch m_search { *this };
+    Loop m_loop = Loop::None;
+    bool m_exitPending = false;
 };
 
 } // namespace busaddr

@@ -68,6 +68,62 @@ TEST_F(HexFields, backspaceDeletesOnlyInTheMaskedAddress)
     EXPECT_EQ(window.meBegSpis->text(), "0");
 }
 
+// What reaches the window itself.
+class KeyPressRecorder : public QObject {
+public:
+    QList<int> pressed;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            pressed << static_cast<QKeyEvent*>(event)->key();
+        return false;
+    }
+};
+
+struct CommandKey {
+    const char* name;
+    char typed;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    friend void PrintTo(const CommandKey& c, std::ostream* os) { *os << c.name; }
+};
+
+class HexFieldsCommandKeys : public testing::WindowTest, public ::testing::WithParamInterface<CommandKey> {};
+
+TEST_P(HexFieldsCommandKeys, insertNothingAndPassOnToTheWindow)
+{
+    const CommandKey c = GetParam();
+    for (QLineEdit* field : { window.meAdrK, window.meBegSpis, window.meEndSpis }) {
+        const QString before = field->text();
+        field->setFocus();
+        field->selectAll(); // anything typed would replace it
+        KeyPressRecorder atWindow;
+        window.installEventFilter(&atWindow);
+
+        QTest::keyClick(field, c.typed, c.modifiers);
+
+        window.removeEventFilter(&atWindow);
+        EXPECT_EQ(field->text(), before) << field->objectName().toStdString();
+        EXPECT_EQ(atWindow.pressed, QList<int> { c.key }) << field->objectName().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HexFieldsCommandKeys,
+    ::testing::Values(CommandKey { "altHexLetter", 'b', Qt::Key_B, Qt::AltModifier },
+        CommandKey { "altDigit", '7', Qt::Key_7, Qt::AltModifier },
+        CommandKey { "ctrlHexLetter", 'e', Qt::Key_E, Qt::ControlModifier },
+        CommandKey { "ctrlAltLetter", 'a', Qt::Key_A, Qt::ControlModifier | Qt::AltModifier },
+        CommandKey { "altShiftLetter", 'C', Qt::Key_C, Qt::AltModifier | Qt::ShiftModifier }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HexFields, altXInAHexField_stillExits)
+{
+    window.meBegSpis->setFocus();
+    QTest::keyClick(window.meBegSpis, Qt::Key_X, Qt::AltModifier);
+    EXPECT_EQ(terminations, 1);
+    EXPECT_EQ(window.meBegSpis->text(), "00");
+}
+
 TEST_F(HexFields, typingOverSelection_replacesIt)
 {
     window.meBegSpis->setFocus();

@@ -1,0 +1,179 @@
+// The controller operations through the window, against the simulated installation.
+#include "bussim_window.h"
+
+#include "app/text_grid.h"
+
+#include <QPushButton>
+#include <QTimer>
+
+namespace busaddr {
+namespace {
+
+class ControllerWindow : public testing::BussimWindowTest {
+protected:
+    QStringList identity() const
+    {
+        QStringList cells;
+        for (int column = 0; column < 4; ++column)
+            cells << window.sgDataAVSId->cell(column, 0);
+        return cells;
+    }
+
+    QList<QStringList> list() const
+    {
+        QList<QStringList> rows;
+        for (int row = 0; row < window.sgKontr->rows(); ++row)
+            rows << QStringList { window.sgKontr->cell(0, row), window.sgKontr->cell(1, row) };
+        return rows;
+    }
+
+    void listRange(const QString& first, const QString& last)
+    {
+        window.meBegSpis->setText(first);
+        window.meEndSpis->setText(last);
+        release(Qt::Key_F3);
+    }
+
+    // Runs while the next loop processes window messages, as a technician's press would.
+    void meanwhile(std::function<void()> press)
+    {
+        QTimer::singleShot(0, &window, std::move(press));
+    }
+};
+
+TEST_F(ControllerWindow, identityReadSetsTheHeightAndTheSensorKeys)
+{
+    window.sdAVS->click();
+    EXPECT_EQ(identity(), (QStringList { "10", "23", "00", "0A1B" }));
+    EXPECT_EQ(window.ControllerType, 0x23);
+    EXPECT_FALSE(window.compact());
+    EXPECT_EQ(window.edMessK->text(), "");
+    EXPECT_EQ(frames().last(), "frame 10 04 04 05 FB EE");
+
+    window.meAdrK->setText("12");
+    window.sdAVS->click();
+    EXPECT_EQ(identity(), (QStringList { "12", "4A", "01", "2C01" }));
+    EXPECT_TRUE(window.compact());
+
+    window.meAdrK->setText("13"); // nobody
+    window.sdAVS->click();
+    EXPECT_EQ(identity(), (QStringList { "12", "4A", "01", "2C01" }));
+    EXPECT_EQ(window.ControllerType, 0x4A);
+    EXPECT_TRUE(window.compact());
+    EXPECT_EQ(window.edMessK->text(), "Нет ответа контр.");
+}
+
+TEST_F(ControllerWindow, everyIdentityTextFitsItsCell)
+{
+    const QFontMetrics metrics = window.sgDataAVSId->fontMetrics();
+    int widestPair = 0;
+    for (int byte = 0; byte < 256; ++byte)
+        widestPair = std::max(widestPair, metrics.horizontalAdvance(QString::asprintf("%02X", byte)));
+    int widestProgram = 0;
+    for (int program = 0; program < 0x10000; ++program)
+        widestProgram = std::max(widestProgram, metrics.horizontalAdvance(QString::asprintf("%04X", program)));
+    for (int column = 0; column < 4; ++column) {
+        const int room = window.sgDataAVSId->columnWidthPx(column) - 2; // the text starts 2 px in
+        EXPECT_LE(column == 3 ? widestProgram : widestPair, room) << "column " << column;
+    }
+}
+
+TEST_F(ControllerWindow, listShowsTheInstallation)
+{
+    listRange("00", "FF");
+    EXPECT_EQ(list(), (QList<QStringList> {
+                          { "10 23 00 0A1B", "M4x, ОПС32" },
+                          { "12 4A 01 2C01", "H14, Дверь, указЕЕ" },
+                          { "20 04 00 0410", "K92 univ" },
+                          { "30 28 40 1E05", "N2, АПТ64" },
+                          { "FC 41 FF 3107", "QD40, Дверь, указЕЕ" },
+                      }));
+    EXPECT_EQ(window.edMessK->text(), "");
+    EXPECT_FALSE(window.meSpisTmp->isVisible());
+    EXPECT_EQ(window.ControllerType, 74) << "the list reads identities but keeps them to itself";
+    EXPECT_EQ(frames().size(), 256 + 5);
+
+    listRange("11", "2F");
+    EXPECT_EQ(list(), (QList<QStringList> { { "12 4A 01 2C01", "H14, Дверь, указЕЕ" }, { "20 04 00 0410", "K92 univ" } }));
+
+    window.sgKontr->setCurrentCell(1, 0);
+    window.sgKontrDblClick();
+    EXPECT_EQ(window.meAdrK->text(), "20");
+}
+
+TEST_F(ControllerWindow, searchFindsTheNextControllerAndStopsOnASecondPress)
+{
+    window.meAdrK->setText("11");
+    release(Qt::Key_F2);
+    EXPECT_EQ(window.meAdrK->text(), "12");
+    EXPECT_EQ(identity(), (QStringList { "12", "4A", "01", "2C01" }));
+    EXPECT_EQ(window.edMessK->text(), " O.Key");
+
+    window.meAdrK->setText("40");
+    int pressed = 0;
+    meanwhile([&] {
+        ++pressed;
+        release(Qt::Key_F3); // a stop, not a list
+    });
+    release(Qt::Key_F2);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(window.edMessK->text(), "Поиск прерван");
+    EXPECT_EQ(window.meAdrK->text(), "40") << "the stop comes after the probe that followed the press";
+    EXPECT_EQ(list(), (QList<QStringList> { { "", "" } }));
+    EXPECT_FALSE(window.controllerSearch().SearchRunning);
+    EXPECT_TRUE(window.sdAVS->isEnabled());
+}
+
+TEST_F(ControllerWindow, otherRequestsWaitWhileTheListRuns)
+{
+    bool avsEnabled = true;
+    meanwhile([&] {
+        avsEnabled = window.sdAVS->isEnabled();
+        window.sdAVS->click();
+        release(Qt::Key_F4);
+        window.snAdrKavsUpClick();
+        release(Qt::Key_F4);
+    });
+    listRange("00", "0F");
+    EXPECT_FALSE(avsEnabled);
+    for (const QString& frame : frames())
+        EXPECT_TRUE(frame.startsWith("frame ") && frame.mid(9, 5) == "02 01") << frame.toStdString() << ": only probes";
+    EXPECT_EQ(frames().size(), 16);
+    EXPECT_TRUE(window.SpeedButton1->isEnabled());
+}
+
+TEST_F(ControllerWindow, exitDuringTheListEndsItAtTheNextSilence)
+{
+    meanwhile([&] { window.sdExitClick(); });
+    listRange("00", "FF");
+    EXPECT_EQ(terminations, 1);
+    EXPECT_EQ(window.edMessK->text(), "Поиск прерван");
+    EXPECT_LT(frames().size(), 5);
+}
+
+TEST_F(ControllerWindow, addressWriteMovesTheControllerAndANewListFindsIt)
+{
+    window.meAdrK->setText("20");
+    window.sdAVS->click();
+    release(Qt::Key_F4);
+    EXPECT_EQ(window.edMessK->text(), " АдрК=20");
+
+    window.snAdrKavsUpClick();
+    release(Qt::Key_F4);
+    EXPECT_EQ(window.edMessK->text(), " O.Key");
+    EXPECT_EQ(window.meAdrK->text(), "21");
+    EXPECT_EQ(frames().last(), "frame 20 05 05 FD 00 21 FC");
+
+    listRange("1F", "22");
+    EXPECT_EQ(list(), (QList<QStringList> { { "21 04 00 0410", "K92 univ" } }));
+}
+
+TEST_F(ControllerWindow, writeWithoutAnIdentityIsRefused)
+{
+    release(Qt::Key_F4);
+    EXPECT_EQ(window.edMessK->text(), "Нет нов.адр.");
+    EXPECT_TRUE(frames().isEmpty());
+}
+
+} // namespace
+} // namespace busaddr
