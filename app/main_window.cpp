@@ -103,6 +103,8 @@ void TForm1::createLinkRow()
     for (int n = 1; n <= 20; ++n)
         cbNcomm->addItem(QString::number(n));
     cbNcomm->setCurrentIndex(0);
+    // The selector holds exactly what was typed: "tcp" is a device name, not "TCP".
+    cbNcomm->setCompleter(nullptr);
 
     lbIP = label(this, QStringLiteral("IP"), 123, 28);
     edIP = place(editBox(this, kDefaultConverterIp), 136, 24, 89, 21);

@@ -108,6 +108,22 @@ TEST_F(MainWindow, selectorShowsConverterFieldsOnlyForExactTcp)
     }
 }
 
+TEST_F(MainWindow, selectorHoldsExactlyWhatWasTyped)
+{
+    window.cbNcomm->setFocus();
+    window.cbNcomm->lineEdit()->selectAll();
+    QStringList seen;
+    QObject::connect(window.cbNcomm, &QComboBox::editTextChanged, &window, [&](const QString& text) { seen << text; });
+
+    QTest::keyClicks(window.cbNcomm, "tcp");
+    QTest::keyClick(window.cbNcomm, Qt::Key_Return);
+
+    EXPECT_EQ(seen, (QStringList { "t", "tc", "tcp" }));
+    EXPECT_EQ(window.cbNcomm->currentText(), "tcp");
+    EXPECT_EQ(window.link.portChoice(), "tcp");
+    EXPECT_FALSE(window.edIP->isVisible()) << "a device named tcp, not the converter";
+}
+
 TEST_F(MainWindow, indicatorFollowsLinkState)
 {
     window.link.setLinkOpen(true);
