@@ -190,6 +190,13 @@ void TForm1::createSensorPanel()
     edAdrADnew = place(editBox(this, QStringLiteral("1")), 448, 256, 25, 21);
     snAdrADnew = place(new SpinButtons(this), 473, 257, 17, 20);
     cbIncAdrADnew = place(new QCheckBox(QStringLiteral("Нов.адр + 1"), this), 512, 259, 81, 17);
+
+    bind(sdFindAD, Shortcut::SensorSurvey, &TForm1::sdFindADClick);
+    bind(sdPsstAd, Shortcut::SensorQuery, &TForm1::sdPsstAdClick);
+    bind(sdWAad, Shortcut::SensorWrite, &TForm1::sdWAadClick);
+    bind(sdFndWadr, Shortcut::SensorFindWrite, &TForm1::sdFndWadrClick);
+    bindSpin(snAdrAD, &TForm1::snAdrADUpClick, &TForm1::snAdrADDownClick);
+    bindSpin(snAdrADnew, &TForm1::snAdrADnewUpClick, &TForm1::snAdrADnewDownClick);
 }
 
 void TForm1::setTabOrder()
@@ -337,8 +344,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     if (widget != firstStop)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    if (!key->isAutoRepeat())
+    if (!key->isAutoRepeat()) {
         FormKeyUp(layoutIndependentKey(*key), key->modifiers());
+        if (widget == edAdrAD)
+            run([this] { edAdrADKeyUp(); });
+    }
     return false; // the focused control still receives the key
 }
 

@@ -5,6 +5,7 @@
 #include "controller/controller_search.h"
 #include "controller/controller_view.h"
 #include "link/link_manager.h"
+#include "sensor/sensor_view.h"
 #include "link/link_state.h"
 
 #include <QWidget>
@@ -28,7 +29,7 @@ class SpinButtons;
 class TextGrid;
 
 // The one window of the tool. Controls carry the names the technician's manual uses.
-class TForm1 : public QWidget, private LinkView, private ControllerView {
+class TForm1 : public QWidget, private LinkView, private ControllerView, private SensorView {
     Q_OBJECT
 public:
     static constexpr int kClientWidth = 609;
@@ -118,6 +119,15 @@ public:
     void snAdrKavsUpClick();
     void snAdrKavsDownClick();
     void sgKontrDblClick();
+    void sdFindADClick();
+    void sdPsstAdClick();
+    void sdWAadClick();
+    void sdFndWadrClick();
+    void snAdrADUpClick();
+    void snAdrADDownClick();
+    void snAdrADnewUpClick();
+    void snAdrADnewDownClick();
+    void edAdrADKeyUp();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -168,6 +178,17 @@ private:
     QString currentListIdentity() const override;
     void processMessages() override;
     void setControllerLoopActive(bool active) override;
+
+    // SensorView
+    QString oldAddressText() const override;
+    void setOldAddressText(const QString& text) override;
+    QString newAddressText() const override;
+    void setNewAddressText(const QString& text) override;
+    bool incrementNewAddress() const override;
+    void setKindText(const QString& text) override;
+    void setSensorMessage(const QString& text) override;
+    void setSurveyCell(int row, int column, const QString& text) override;
+    void setSensorLoopActive(bool active) override;
 
     ErrorSink& m_errors;
     HexFilter* m_hexFilter;
