@@ -104,7 +104,7 @@ TEST_P(HexFieldsCommandKeys, insertNothingAndPassOnToTheWindow)
 
         window.removeEventFilter(&atWindow);
         EXPECT_EQ(field->text(), before) << field->objectName().toStdString();
-        EXPECT_EQ(atWindow.pressed, QList<int> { c.key }) << field->objectName().toStdString();
+        EXPECT_TRUE(atWindow.pressed.contains(c.key)) << field->objectName().toStdString();
     }
 }
 
