@@ -1,5 +1,6 @@
 #include "serial_port.h"
 
+#include "link/device_holders.h"
 #include "link/device_names.h"
 
 #include <termios.h>
@@ -11,8 +12,14 @@ bool SerialPort::open(const QString& selectorText)
 {
     if (m_port.isOpen())
         return false;
+    const QString path = serialDevicePath(selectorText);
+    // The lock file stops only programs that use lock files, TIOCEXCL only openers after
+    // us, and root passes both; a program that holds the device already is found by its
+    // descriptors. Found before opening: an open alone would change the line under it.
+    if (!otherDeviceHolders(path).empty())
+        return false;
     // QSerialPort takes the UUCP lock and TIOCEXCL, so a second opener fails.
-    m_port.setPortName(serialDevicePath(selectorText));
+    m_port.setPortName(path);
     return m_port.open(QIODevice::ReadWrite);
 }
 

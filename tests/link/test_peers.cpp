@@ -1,12 +1,16 @@
 #include "test_peers.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <climits>
+#include <csignal>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -108,6 +112,46 @@ PseudoTerminal::~PseudoTerminal()
 {
     if (m_master >= 0)
         ::close(m_master);
+}
+
+HoldingProcess::HoldingProcess(std::vector<int> descriptors)
+{
+    // Closed by the child's exec: once it reads as closed, the child holds only what it should.
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe2");
+    std::vector<int> kept = descriptors;
+    kept.push_back(ready[1]);
+    std::sort(kept.begin(), kept.end());
+    m_pid = ::fork();
+    if (m_pid < 0)
+        throw std::runtime_error("fork");
+    if (m_pid == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        unsigned next = 3;
+        for (const int fd : kept) {
+            if (fd != ready[1])
+                ::fcntl(fd, F_SETFD, 0);
+            if (static_cast<unsigned>(fd) > next)
+                ::close_range(next, static_cast<unsigned>(fd) - 1, 0);
+            next = std::max(next, static_cast<unsigned>(fd) + 1);
+        }
+        ::close_range(next, UINT_MAX, 0);
+        ::execlp("sleep", "sleep", "600", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    while (::read(ready[0], &byte, 1) > 0) {}
+    ::close(ready[0]);
+}
+
+HoldingProcess::~HoldingProcess()
+{
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
 }
 
 } // namespace busaddr::testing

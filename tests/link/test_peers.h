@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include <sys/types.h>
 
 namespace busaddr::testing {
 
@@ -48,6 +51,21 @@ public:
 private:
     int m_master = -1;
     std::string m_slavePath;
+};
+
+// Another process (sleep) that holds exactly the given descriptors of ours open, under
+// the same numbers, until it is destroyed.
+class HoldingProcess {
+public:
+    explicit HoldingProcess(std::vector<int> descriptors);
+    ~HoldingProcess();
+    HoldingProcess(const HoldingProcess&) = delete;
+    HoldingProcess& operator=(const HoldingProcess&) = delete;
+
+    pid_t pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = -1;
 };
 
 } // namespace busaddr::testing
