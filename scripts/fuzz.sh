@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (fuzz/) with clang into build-fuzz/ and runs each in turn,
+# starting from the seeds in fuzz/corpus/. Fails on the first target that finds something.
+#   scripts/fuzz.sh                    20 s per target (what the tests run)
+#   scripts/fuzz.sh --time 3600        an hour per target
+#   scripts/fuzz.sh --runs 100000000   10^8 executions per target
+#   scripts/fuzz.sh ... TARGET...      only these (converter_exchange serial_exchange hex_codec sim_stream)
+# Inputs that reach new code are kept in build-fuzz/corpus/TARGET; a failing input is written
+# to build-fuzz/findings/ and can be replayed with build-fuzz/fuzz/TARGET_fuzz FILE.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+limit=(-max_total_time=20)
+targets=()
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --time) limit=(-max_total_time="$2"); shift 2 ;;
+    --runs) limit=(-runs="$2"); shift 2 ;;
+    -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
+    *) targets+=("$1"); shift ;;
+  esac
+done
+[[ ${#targets[@]} -gt 0 ]] || targets=(converter_exchange serial_exchange hex_codec sim_stream)
+
+build="$root/build-fuzz"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++ -DBUSADDR_FUZZ=ON >/dev/null
+cmake --build "$build" --target fuzzers
+
+mkdir -p "$build/findings"
+for t in "${targets[@]}"; do
+  mkdir -p "$build/corpus/$t"
+  log="$build/findings/$t.log"
+  start=$(date +%s)
+  if ! "$build/fuzz/${t}_fuzz" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$build/findings/$t-" "$build/corpus/$t" "$root/fuzz/corpus/$t" >"$log" 2>&1; then
+    grep -E 'broken:|ERROR|SUMMARY' "$log" >&2 || tail -20 "$log" >&2
+    echo "fuzz $t: FOUND something after $(( $(date +%s) - start )) s; see $log" >&2
+    exit 1
+  fi
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  echo "fuzz $t: ${runs:-?} executions in $(( $(date +%s) - start )) s, nothing found"
+done
