@@ -71,12 +71,15 @@ void Bus::handleFrame(const Bytes& frame)
     std::vector<Answer> answers;
     Clock::duration latency{};
     bool anyone = false;
+    bool changed = false;
     for (Controller& c : controllers_) {
         if (c.address() != address)
             continue;
         anyone = true;
         const std::chrono::milliseconds cLatency = c.latency();
+        const ControllerSetup before = c.setup();
         Controller::Outcome out = c.handle(frame);
+        changed = changed || c.setup() != before;
         if (!out.reply) {
             journal_.none(address, out.note);
             continue;
@@ -86,6 +89,8 @@ void Bus::handleFrame(const Bytes& frame)
     }
     if (!anyone)
         journal_.none(address, "no controller at this address");
+    if (changed && onChange)
+        onChange();
     if (answers.empty()) {
         frameDone(origin);
         return;

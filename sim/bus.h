@@ -42,6 +42,9 @@ public:
     void transmit(int origin, std::uint8_t byte, bool ninthBit);
 
     const std::vector<Controller>& controllers() const { return controllers_; }
+    // Runs once a frame has changed a controller (its address, a sensor), before the reply
+    // goes on the wire, so whoever sees the reply can already see the change.
+    std::function<void()> onChange;
 
 private:
     void put(int origin, std::uint8_t byte, bool ninthBit, std::function<void()> done);

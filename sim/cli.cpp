@@ -7,7 +7,7 @@ namespace bussim {
 std::string usage()
 {
     return "usage: bussim [--listen ADDRESS:PORT] [--pty [--echo]] [--config FILE] [--no-wire-timing]\n"
-           "              [--journal FILE]\n"
+           "              [--journal FILE] [--state FILE]\n"
            "\n"
            "Simulates an installation of controllers and sensors on a 9-bit bus, reached through a\n"
            "serial-to-TCP converter (--listen) and/or a serial line on a pseudo-terminal (--pty).\n"
@@ -18,6 +18,7 @@ std::string usage()
            "  --config FILE          the installation as JSON (default: the built-in demo installation)\n"
            "  --no-wire-timing       bytes cross the bus at once instead of 1.146 ms each\n"
            "  --journal FILE         appends the bus journal to FILE instead of standard error\n"
+           "  --state FILE           keeps the installation's present state in FILE (JSON)\n"
            "  --help                 shows this text\n"
            "\n"
            "The first line on standard output says where bussim listens.\n";
@@ -85,6 +86,10 @@ Options parseArguments(const std::vector<std::string>& args)
             options.journal = value();
             if (options.journal->empty())
                 throw UsageError("--journal needs a file name");
+        } else if (arg == "--state") {
+            options.state = value();
+            if (options.state->empty())
+                throw UsageError("--state needs a file name");
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else {

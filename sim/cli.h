@@ -22,6 +22,7 @@ struct Options {
     bool wireTiming = true;
     bool echo = false;
     std::optional<std::string> journal;
+    std::optional<std::string> state;
     bool help = false;
 };
 

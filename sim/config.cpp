@@ -293,3 +293,52 @@ Installation defaultInstallation()
 }
 
 }  // namespace bussim
+
+namespace bussim {
+
+namespace {
+
+std::string quotedHex(std::uint8_t byte)
+{
+    return "\"" + toHex(byte) + "\"";
+}
+
+std::string lineJson(const LineSetup& line)
+{
+    std::string out = "{ \"short\": " + std::string(line.shortCircuit ? "true" : "false") + ", \"sensors\": [";
+    for (std::size_t i = 0; i < line.sensors.size(); ++i)
+        out += std::string(i ? ", " : " ") + "{ \"position\": " + std::to_string(line.sensors[i].position) +
+               ", \"kind\": " + std::to_string(line.sensors[i].kind) + " }";
+    return out + (line.sensors.empty() ? "] }" : " ] }");
+}
+
+}  // namespace
+
+std::string installationJson(const Installation& inst)
+{
+    const ConverterFaults& f = inst.converter;
+    std::string out = "{\n  \"latency_ms\": " + std::to_string(inst.latencyMs) + ",\n";
+    out += "  \"converter\": { \"silent\": " + std::string(f.silent ? "true" : "false") +
+           ", \"accept_delay_ms\": " + std::to_string(f.acceptDelayMs) +
+           ", \"refuse_second\": " + (f.refuseSecond ? "true" : "false") +
+           ", \"reset_after_frames\": " + std::to_string(f.resetAfterFrames) + " },\n";
+    out += "  \"controllers\": [";
+    for (std::size_t i = 0; i < inst.controllers.size(); ++i) {
+        const ControllerSetup& c = inst.controllers[i];
+        out += std::string(i ? ",\n" : "\n") + "    { \"address\": " + quotedHex(c.address) +
+               ", \"type\": " + quotedHex(c.type) + ", \"program\": \"" +
+               toHex(static_cast<std::uint8_t>(c.program >> 8)) + toHex(static_cast<std::uint8_t>(c.program)) +
+               "\", \"value\": " + quotedHex(c.value);
+        if (c.latencyMs)
+            out += ", \"latency_ms\": " + std::to_string(*c.latencyMs);
+        out += ", \"faults\": { \"silent\": " + std::string(c.faults.silent ? "true" : "false") +
+               ", \"bad_check\": " + (c.faults.badCheck ? "true" : "false") +
+               ", \"late_reply_ms\": " + std::to_string(c.faults.lateReplyMs) + " }";
+        if (c.type < 64)
+            out += ",\n      \"line1\": " + lineJson(c.lines[0]) + ",\n      \"line2\": " + lineJson(c.lines[1]);
+        out += " }";
+    }
+    return out + (inst.controllers.empty() ? "]\n}\n" : "\n  ]\n}\n");
+}
+
+}  // namespace bussim

@@ -56,6 +56,8 @@ public:
 Installation parseInstallation(std::string_view json);
 // Reads and parses a file; throws ConfigError naming the file.
 Installation loadInstallation(const std::string& path);
+// The installation as JSON in the same format, one controller per line.
+std::string installationJson(const Installation& installation);
 // The installation bussim simulates without --config.
 Installation defaultInstallation();
 // Its JSON text, as shipped in sim/default_installation.json.

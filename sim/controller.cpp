@@ -12,7 +12,7 @@ Bytes withCheckByte(Bytes data)
 }
 
 Controller::Controller(const ControllerSetup& setup, int defaultLatencyMs)
-    : latencyMs_(setup.latencyMs.value_or(defaultLatencyMs)), faults_(setup.faults)
+    : latencyMs_(setup.latencyMs.value_or(defaultLatencyMs)), ownLatencyMs_(setup.latencyMs), faults_(setup.faults)
 {
     memory_[kProgramHigh] = static_cast<std::uint8_t>(setup.program >> 8);
     memory_[kProgramLow] = static_cast<std::uint8_t>(setup.program & 0xFF);
@@ -24,6 +24,26 @@ Controller::Controller(const ControllerSetup& setup, int defaultLatencyMs)
         for (const SensorSetup& s : setup.lines[i].sensors)
             lines_[i].place(s.position, s.kind);
     }
+}
+
+ControllerSetup Controller::setup() const
+{
+    ControllerSetup s;
+    s.address = address();
+    s.type = type();
+    s.program = static_cast<std::uint16_t>(memory_[kProgramHigh] << 8 | memory_[kProgramLow]);
+    s.value = memory_[kFurtherValue];
+    s.latencyMs = ownLatencyMs_;
+    s.faults = faults_;
+    if (hasSensorLines()) {
+        for (int i = 0; i < 2; ++i) {
+            s.lines[i].shortCircuit = lines_[i].shortCircuit();
+            for (int p = 0; p < SensorLine::kPositions; ++p)
+                if (const auto kind = lines_[i].sensorAt(p))
+                    s.lines[i].sensors.push_back({p, *kind});
+        }
+    }
+    return s;
 }
 
 std::chrono::milliseconds Controller::latency() const

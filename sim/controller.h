@@ -45,6 +45,8 @@ public:
 
     const std::array<std::uint8_t, 256>& memory() const { return memory_; }
     const SensorLine& line(int index) const { return lines_.at(index); }
+    // The controller as it is now, in the form the installation file gives it.
+    ControllerSetup setup() const;
 
     // What the controller does with a complete frame addressed to it: the reply bytes as they go
     // on the bus (data and check byte), or none. The note says why there is none, or what the
@@ -65,6 +67,7 @@ private:
     std::array<std::uint8_t, 256> memory_{};
     std::array<SensorLine, 2> lines_;
     int latencyMs_;
+    std::optional<int> ownLatencyMs_;  // as the installation gave it
     ControllerFaults faults_;
 };
 

@@ -14,6 +14,7 @@
 #include "sim/event_loop.h"
 #include "sim/journal.h"
 #include "sim/pty_line.h"
+#include "sim/state_file.h"
 
 namespace {
 
@@ -87,6 +88,29 @@ int main(int argc, char** argv)
         controllers.emplace_back(setup, installation.latencyMs);
     const Clock::duration byteTime = options.wireTiming ? Clock::duration(kByteTime) : Clock::duration::zero();
     Bus bus(loop, journal, std::move(controllers), byteTime);
+
+    std::unique_ptr<StateFile> stateFile;
+    const auto writeState = [&] {
+        Installation state{installation.latencyMs, installation.converter, {}};
+        for (const Controller& c : bus.controllers())
+            state.controllers.push_back(c.setup());
+        stateFile->write(state);
+    };
+    if (options.state) {
+        stateFile = std::make_unique<StateFile>(*options.state);
+        try {
+            writeState();
+        } catch (const std::exception& e) {
+            return failWith(e.what(), 1);
+        }
+        bus.onChange = [&] {
+            try {
+                writeState();
+            } catch (const std::exception& e) {
+                journal.link(e.what());
+            }
+        };
+    }
 
     std::unique_ptr<Converter> converter;
     std::unique_ptr<PtyLine> pty;

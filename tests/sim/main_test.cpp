@@ -1,10 +1,22 @@
 // bussim as a program: its first line, its errors and exit codes.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "sim/config.h"
 #include "sim_process.h"
 #include "wire_clients.h"
 
 namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 TEST(BussimMain, firstLineSaysWhereItListens)
 {
@@ -33,6 +45,22 @@ TEST(BussimMain, bothPortsReachTheSameBus)
     line.setMark(false);
     line.write({0x02, 0x01, 0x12});
     EXPECT_EQ(line.read(2), (Wire{0x11, 0x11}));
+}
+
+TEST(BussimMain, theStateFileShowsAChangeBeforeItsReplyArrives)
+{
+    TempDir dir;
+    const std::string state = dir.path() + "/state.json";
+    SimProcess sim({"--listen", "127.0.0.1:0", "--state", state});
+    ASSERT_TRUE(sim.started()) << sim.errors();
+    EXPECT_EQ(bussim::parseInstallation(readFile(state)).controllers[0].address, 0x10);
+
+    TcpClient tcp(sim.port());
+    const Wire move{0x04, 0x05, 0xFD, 0x11, 0xFD};
+    ASSERT_EQ(tcp.exchange({0x10}, move, 1), kOk + Wire{0x10} + kOk + move + Wire{0xFD});
+    const bussim::Installation now = bussim::parseInstallation(readFile(state));
+    EXPECT_EQ(now.controllers[0].address, 0x11);
+    EXPECT_EQ(now.controllers[1], bussim::defaultInstallation().controllers[1]);
 }
 
 struct Failure {
