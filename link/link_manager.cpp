@@ -3,7 +3,7 @@
 #include "link/error_sink.h"
 #include "link/link_state.h"
 
-#include <QCoreApplication>
+#include <QEventLoop>
 
 namespace busaddr {
 
@@ -75,10 +75,16 @@ void LinkManager::connectTcp()
     m_tcp.setBlocking(false);
     m_tcp.open();
 
+    // Window messages go on being processed while the wait lasts, but the thread sleeps
+    // in the operating system between them: the timer's first tick or the connection's
+    // report that it is established ends the wait, whichever comes first.
     m_waiting = true;
+    QEventLoop wait;
+    connect(&m_connectTimer, &QTimer::timeout, &wait, &QEventLoop::quit);
+    connect(&m_tcp, &TcpConnection::connected, &wait, &QEventLoop::quit);
     m_connectTimer.start();
-    while (m_connectTimer.isActive() && !m_tcp.isActive())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (!m_tcp.isActive())
+        wait.exec();
     m_connectTimer.stop();
     m_waiting = false;
 
