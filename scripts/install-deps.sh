@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev qt6-qpa-plugins libgl-dev
   libgtest-dev libgmock-dev
   xvfb xauth fonts-dejavu-core fonts-liberation2
+  dpkg-dev file
 )
 # Extra tools for looking at the window by hand: --dev
 if [[ "${1:-}" == "--dev" ]]; then

@@ -1,0 +1,69 @@
+# cmake -DBUILD_DIR=... -DPREFIX=... -DVERSION=... -P check_install.cmake
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}"
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed:\n${output}")
+endif()
+
+set(expected
+  bin/busaddr
+  bin/bussim
+  share/applications/busaddr.desktop
+  share/icons/hicolor/scalable/apps/busaddr.svg
+  share/doc/busaddr/README.md
+  share/doc/busaddr/bussim.md
+  share/doc/busaddr/examples/default_installation.json)
+
+# Exactly these files, nothing else (no test, benchmark or library).
+file(GLOB_RECURSE installed RELATIVE "${PREFIX}" "${PREFIX}/*")
+list(SORT installed)
+set(sorted_expected ${expected})
+list(SORT sorted_expected)
+if(NOT installed STREQUAL sorted_expected)
+  message(FATAL_ERROR "installed:\n  ${installed}\nexpected:\n  ${sorted_expected}")
+endif()
+
+# The desktop entry starts the installed program by name and names our icon.
+file(STRINGS "${PREFIX}/share/applications/busaddr.desktop" entry)
+foreach(line "[Desktop Entry]" "Type=Application" "Exec=busaddr" "Icon=busaddr" "Terminal=false")
+  list(FIND entry "${line}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "busaddr.desktop lacks the line ${line}")
+  endif()
+endforeach()
+find_program(VALIDATE desktop-file-validate)
+if(VALIDATE)
+  execute_process(COMMAND ${VALIDATE} "${PREFIX}/share/applications/busaddr.desktop"
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT result EQUAL 0 OR output MATCHES "error")
+    message(FATAL_ERROR "desktop-file-validate:\n${output}")
+  endif()
+endif()
+
+file(READ "${PREFIX}/share/icons/hicolor/scalable/apps/busaddr.svg" icon)
+if(NOT icon MATCHES "<svg[^>]*xmlns=\"http://www.w3.org/2000/svg\"")
+  message(FATAL_ERROR "busaddr.svg is no SVG image")
+endif()
+
+# The installed programs run. busaddr answers --version and --help without a display, and refuses a
+# malformed option before any window.
+set(ENV{DISPLAY} "")
+set(ENV{WAYLAND_DISPLAY} "")
+execute_process(COMMAND "${PREFIX}/bin/busaddr" --version RESULT_VARIABLE result OUTPUT_VARIABLE output)
+if(NOT result EQUAL 0 OR NOT output STREQUAL "busaddr ${VERSION}\n")
+  message(FATAL_ERROR "busaddr --version: ${result} '${output}'")
+endif()
+execute_process(COMMAND "${PREFIX}/bin/busaddr" --help RESULT_VARIABLE result OUTPUT_VARIABLE output)
+if(NOT result EQUAL 0 OR NOT output MATCHES "--converter <ADDRESS:PORT>" OR NOT output MATCHES "--serial <NAME>")
+  message(FATAL_ERROR "busaddr --help: ${result} '${output}'")
+endif()
+execute_process(COMMAND "${PREFIX}/bin/busaddr" --converter 127.0.0.1
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
+if(result EQUAL 0 OR NOT error MATCHES "^busaddr: --converter" OR NOT output STREQUAL "")
+  message(FATAL_ERROR "busaddr --converter 127.0.0.1: ${result} '${output}' '${error}'")
+endif()
+execute_process(COMMAND "${PREFIX}/bin/bussim" --help RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "bussim --help: ${result} '${output}'")
+endif()
