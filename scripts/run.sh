@@ -21,7 +21,7 @@ if [[ -x "$root/build/sim/bussim" ]]; then
   pids+=($!)
   for _ in $(seq 50); do [[ -s "$sim_out" ]] && break; sleep 0.1; done
   echo "Simulated installation: $(head -n 1 "$sim_out")"
-  echo "In the window: keep \"TCP\" selected, type 127.0.0.1 into IP and $sim_port into Port, then press F1."
+  echo "The window comes up with \"TCP\" selected, IP 127.0.0.1 and Port $sim_port: press F1."
   echo "Bus journal: $root/build/bussim-journal.txt"
 fi
 
@@ -34,4 +34,6 @@ if [[ -z "${DISPLAY:-}" ]]; then
   echo "No display: busaddr runs on the virtual framebuffer $DISPLAY (look with: DISPLAY=$DISPLAY import -window root shot.png)."
 fi
 
-"$root/build/app/busaddr"
+args=()
+if [[ -n "${sim_port:-}" ]]; then args=(--converter "127.0.0.1:$sim_port"); fi
+"$root/build/app/busaddr" "${args[@]}"
