@@ -1,0 +1,527 @@
+// Times the operations themselves (the code the window's buttons run, through the
+// headless session) against bussim with real wire timing on 127.0.0.1, over the
+// converter, a pty line without echo and a pty line with echo, and sets each time
+// beside its floor: what the Parts' waits and the wire allow for the frames the
+// operation really exchanged, as bussim's journal lists them. Then start-up to a shown
+// window and peak resident memory of the real program start (RunBusaddr).
+//
+//   build/bench/operations_bench [--link converter|pty|pty+echo] [--skip-startup]
+#include "app/command_line.h"
+#include "app/main_window.h"
+#include "link/error_sink.h"
+#include "session/headless_session.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include <sys/resource.h>
+
+using namespace busaddr;
+
+namespace {
+
+// 9600 baud, 11 bits a byte (start, 8 data, ninth bit, stop).
+constexpr double kByteMs = 11.0 * 1000.0 / 9600.0;
+// The waits the Parts mandate.
+constexpr double kEchoProbeMs = 20;         // serial line: the read for the address's echo
+constexpr double kSerialProbeReplyMs = 20;  // serial line: a probe's missing reply byte
+constexpr double kConverterProbeReplyMs = 30; // converter: a probe's wait for its reply
+constexpr double kReplyMs = 1000;           // both: any other code's wait for its reply
+constexpr double kPauseMs = 1;              // search and list: after a probe without answer
+constexpr std::uint8_t kProbeCode = 1;
+
+enum class Line { Converter, Pty, PtyEcho };
+
+const char* lineName(Line line)
+{
+    switch (line) {
+    case Line::Converter: return "converter";
+    case Line::Pty: return "pty";
+    case Line::PtyEcho: return "pty+echo";
+    }
+    return "?";
+}
+
+struct PrintErrors : ErrorSink {
+    void showError(const QString& message) override { std::fprintf(stderr, "error box: %s\n", qPrintable(message)); }
+};
+
+// One frame on the bus and what came back, from bussim's journal.
+struct Exchanged {
+    std::vector<std::uint8_t> frame; // address first
+    int replyBytes = 0;              // data and check byte; 0 when nobody answered
+    bool answered = false;
+};
+
+std::vector<std::uint8_t> hexBytes(const QString& text)
+{
+    std::vector<std::uint8_t> bytes;
+    for (const QString& part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        bytes.push_back(static_cast<std::uint8_t>(part.toUInt(nullptr, 16)));
+    return bytes;
+}
+
+// The journal file bussim appends to: the frames and replies since a mark.
+class Journal {
+public:
+    explicit Journal(QString path) : m_path(std::move(path)) {}
+    const QString& path() const { return m_path; }
+    void mark() { m_offset = QFile(m_path).size(); }
+
+    // Waits until every frame since the mark has its reply or "none" line.
+    std::vector<Exchanged> since(int* droppedBytes)
+    {
+        std::vector<Exchanged> exchanged;
+        QElapsedTimer patience;
+        patience.start();
+        for (;;) {
+            exchanged.clear();
+            *droppedBytes = 0;
+            int open = 0;
+            QFile file(m_path);
+            if (file.open(QIODevice::ReadOnly) && file.seek(m_offset)) {
+                const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                for (const QString& line : lines) {
+                    const QString tag = line.mid(13, 5).trimmed();
+                    const QString text = line.mid(19);
+                    if (tag == QLatin1String("frame")) {
+                        exchanged.push_back({ hexBytes(text), 0, false });
+                        open = 1;
+                    } else if (tag == QLatin1String("reply") && !exchanged.empty()) {
+                        const QString bytes = text.section(QLatin1Char(':'), 1).section(QLatin1String(" ("), 0, 0);
+                        exchanged.back().replyBytes = static_cast<int>(hexBytes(bytes).size());
+                        exchanged.back().answered = true;
+                        open = 0;
+                    } else if (tag == QLatin1String("none")) {
+                        open = 0;
+                    } else if (tag == QLatin1String("drop")) {
+                        *droppedBytes += static_cast<int>(hexBytes(text.section(QLatin1Char(':'), 0, 0)).size());
+                    }
+                }
+            }
+            if (open == 0 || patience.elapsed() > 2000)
+                return exchanged;
+            QThread::msleep(5);
+        }
+    }
+
+private:
+    QString m_path;
+    qint64 m_offset = 0;
+};
+
+// Reply latency of each controller address, as the installation configures it.
+struct Latencies {
+    double fallbackMs = 3;
+    std::map<int, double> byAddress;
+    double of(std::uint8_t address) const
+    {
+        const auto it = byAddress.find(address);
+        return it == byAddress.end() ? fallbackMs : it->second;
+    }
+};
+
+Latencies readLatencies(const QString& path)
+{
+    Latencies latencies;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return latencies;
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    latencies.fallbackMs = root.value(QStringLiteral("latency_ms")).toDouble(3);
+    for (const QJsonValue& c : root.value(QStringLiteral("controllers")).toArray()) {
+        const QJsonObject controller = c.toObject();
+        const QJsonValue address = controller.value(QStringLiteral("address"));
+        const int a = address.isString() ? address.toString().remove(QStringLiteral("0x")).toInt(nullptr, 16)
+                                         : address.toInt();
+        if (controller.contains(QStringLiteral("latency_ms")))
+            latencies.byAddress[a] = controller.value(QStringLiteral("latency_ms")).toDouble();
+    }
+    return latencies;
+}
+
+// The least time one exchange can take on this line, by the Parts' waits and the wire.
+// Where the tool waits while bytes cross the wire, the overlap counts once: on a line
+// without echo the address crosses during the 20 ms echo probe, and the frame of a
+// probe nobody answers crosses during the wait for its reply.
+double exchangeFloorMs(const Exchanged& x, Line line, const Latencies& latencies)
+{
+    const bool probe = x.frame.size() > 2 && x.frame[2] == kProbeCode;
+    const double frameWire = static_cast<double>(x.frame.size()) * kByteMs;
+    const double replyWire = x.replyBytes * kByteMs;
+    const double latency = latencies.of(x.frame.front());
+    switch (line) {
+    case Line::Converter:
+        return frameWire + (x.answered ? latency + replyWire : (probe ? kConverterProbeReplyMs : kReplyMs));
+    case Line::PtyEcho:
+        return frameWire + (x.answered ? latency + replyWire : (probe ? kSerialProbeReplyMs : kReplyMs));
+    case Line::Pty:
+        return kEchoProbeMs
+            + (x.answered ? frameWire - kByteMs + latency + replyWire : (probe ? kSerialProbeReplyMs : kReplyMs));
+    }
+    return 0;
+}
+
+struct Row {
+    QString operation;
+    double ms = 0;
+    double floorMs = 0;
+    double cpuPercent = 0;
+    int frames = 0;
+    int busBytes = 0;
+    QString check; // empty when the operation ended as expected
+};
+
+double cpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+QString startSim(QProcess& sim, const QStringList& args)
+{
+    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sim.start(QStringLiteral(BUSSIM_PATH), args);
+    if (!sim.waitForStarted() || !sim.waitForReadyRead(5000))
+        return {};
+    return QString::fromUtf8(sim.readLine()).trimmed();
+}
+
+// One bussim, one session over one line.
+class Stand {
+public:
+    Stand(Line line, const QString& config, const QString& journalPath, ErrorSink& errors)
+        : m_line(line), m_journal(journalPath), m_session(errors)
+    {
+        QFile::remove(journalPath);
+        QStringList args { QStringLiteral("--journal"), journalPath };
+        if (!config.isEmpty())
+            args << QStringLiteral("--config") << config;
+        if (line == Line::Converter)
+            args << QStringLiteral("--listen") << QStringLiteral("127.0.0.1:0");
+        else
+            args << QStringLiteral("--pty");
+        if (line == Line::PtyEcho)
+            args << QStringLiteral("--echo");
+        const QString where = startSim(m_sim, args);
+        if (line == Line::Converter) {
+            m_session.fields.ip = QStringLiteral("127.0.0.1");
+            m_session.fields.port = where.section(QLatin1Char(':'), -1);
+        } else {
+            m_session.choosePort(where.section(QLatin1Char(' '), -1));
+        }
+        m_open = !where.isEmpty() && m_session.portButton();
+        if (!m_open)
+            std::fprintf(stderr, "%s: cannot open the link to bussim (%s)\n", lineName(line), qPrintable(where));
+    }
+    ~Stand()
+    {
+        m_sim.terminate();
+        m_sim.waitForFinished(3000);
+    }
+
+    bool open() const { return m_open; }
+    HeadlessSession& session() { return m_session; }
+
+    Row run(const QString& name, const Latencies& latencies, const std::function<QString(HeadlessSession&)>& operation)
+    {
+        Row row;
+        row.operation = name;
+        m_journal.mark();
+        const double cpuBefore = cpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        row.check = operation(m_session);
+        row.ms = static_cast<double>(wall.nsecsElapsed()) / 1e6;
+        row.cpuPercent = (cpuSeconds() - cpuBefore) * 1000.0 / row.ms * 100.0;
+
+        int dropped = 0;
+        const std::vector<Exchanged> exchanged = m_journal.since(&dropped);
+        row.frames = static_cast<int>(exchanged.size());
+        row.busBytes = dropped;
+        row.floorMs = dropped * kByteMs;
+        for (const Exchanged& x : exchanged) {
+            row.busBytes += static_cast<int>(x.frame.size()) + x.replyBytes;
+            row.floorMs += exchangeFloorMs(x, m_line, latencies);
+            // Only the search and the list probe, and both pause after a silent probe.
+            if (!x.answered && x.frame.size() > 2 && x.frame[2] == kProbeCode)
+                row.floorMs += kPauseMs;
+        }
+        return row;
+    }
+
+private:
+    Line m_line;
+    QProcess m_sim;
+    Journal m_journal;
+    HeadlessSession m_session;
+    bool m_open = false;
+};
+
+QString expect(bool ok, const QString& what) { return ok ? QString() : what; }
+
+void printRow(Line line, const Row& row)
+{
+    const double ratio = row.floorMs > 0 ? row.ms / row.floorMs : 0;
+    std::printf("%-10s %-38s %9.1f %9.1f %6.3f %s %6d %7d %6.1f%%%s%s\n", lineName(line), qPrintable(row.operation),
+        row.ms, row.floorMs, ratio, ratio <= 1.03 ? " " : "!", row.frames, row.busBytes, row.cpuPercent,
+        row.check.isEmpty() ? "" : "  UNEXPECTED: ", qPrintable(row.check));
+    std::fflush(stdout);
+}
+
+std::vector<Row> measureLine(Line line, const QString& emptyConfig, const QString& dir, const Latencies& latencies,
+    ErrorSink& errors)
+{
+    std::vector<Row> rows;
+    const QString journal = dir + QStringLiteral("/journal-%1.txt").arg(lineName(line));
+    {
+        Stand empty(line, emptyConfig, journal, errors);
+        if (!empty.open())
+            return rows;
+        rows.push_back(empty.run(QStringLiteral("list 00-FF, empty installation"), latencies, [](HeadlessSession& s) {
+            s.fields.listStart = QStringLiteral("00");
+            s.fields.listEnd = QStringLiteral("FF");
+            s.list();
+            return expect(s.fields.list.size() == 1 && s.fields.list[0].first.isEmpty(), QStringLiteral("found something"));
+        }));
+        printRow(line, rows.back());
+    }
+    Stand stand(line, QString(), journal, errors);
+    if (!stand.open())
+        return rows;
+    const auto add = [&](const QString& name, const std::function<QString(HeadlessSession&)>& operation) {
+        rows.push_back(stand.run(name, latencies, operation));
+        printRow(line, rows.back());
+    };
+    add(QStringLiteral("list 00-FF, default installation"), [](HeadlessSession& s) {
+        s.fields.listStart = QStringLiteral("00");
+        s.fields.listEnd = QStringLiteral("FF");
+        s.list();
+        return expect(s.fields.list.size() == 5 && !s.fields.list[4].first.isEmpty(),
+            QStringLiteral("%1 rows").arg(s.fields.list.size()));
+    });
+    add(QStringLiteral("search 00 to the first controller"), [](HeadlessSession& s) {
+        s.fields.controllerAddress = QStringLiteral("00");
+        s.search();
+        return expect(s.fields.controllerAddress == QLatin1String("10") && s.fields.identity[1] == QLatin1String("23"),
+            QStringLiteral("stopped at %1").arg(s.fields.controllerAddress));
+    });
+    add(QStringLiteral("100 identity reads of 10"), [](HeadlessSession& s) {
+        s.fields.controllerAddress = QStringLiteral("10");
+        int read = 0;
+        for (int i = 0; i < 100; ++i) {
+            s.fields.identity = {};
+            s.identityRead();
+            read += s.fields.identity[1] == QLatin1String("23") ? 1 : 0;
+        }
+        return expect(read == 100, QStringLiteral("%1 of 100 read").arg(read));
+    });
+    add(QStringLiteral("survey of both lines of 10"), [](HeadlessSession& s) {
+        s.fields.controllerAddress = QStringLiteral("10");
+        s.surveySensors();
+        return expect(s.fields.survey[1][0] == QLatin1String("Fi") && s.fields.survey[2][8] != QString()
+                && s.fields.survey[1][31] == QLatin1String("-"),
+            QStringLiteral("survey incomplete"));
+    });
+    add(QStringLiteral("sensor write 5 -> 6 on 10"), [](HeadlessSession& s) {
+        s.fields.controllerAddress = QStringLiteral("10");
+        s.fields.oldAddress = QStringLiteral("5");
+        s.fields.newAddress = QStringLiteral("6");
+        s.fields.sensorMessage.clear();
+        s.writeSensor();
+        return expect(s.fields.sensorMessage == QLatin1String("O.Key"), s.fields.sensorMessage);
+    });
+    add(QStringLiteral("find-and-write -> 20 on 10"), [](HeadlessSession& s) {
+        s.fields.controllerAddress = QStringLiteral("10");
+        s.fields.newAddress = QStringLiteral("20");
+        s.fields.sensorMessage.clear();
+        s.findAndWriteSensor();
+        return expect(s.fields.sensorMessage == QLatin1String("O.Key"), s.fields.sensorMessage);
+    });
+    return rows;
+}
+
+// ---- start-up and memory: the program's own start in a child process ----
+
+// In the child: runs the program as `busaddr` would, says when the window has been painted
+// the first time, then opens the link (F1) and searches (F2), and reports its peak memory.
+int startupChild(int argc, char** argv)
+{
+    std::vector<char*> args { argv[0] };
+    for (int i = 2; i < argc; ++i)
+        args.push_back(argv[i]);
+    args.push_back(nullptr);
+
+    struct FirstPaint : QObject {
+        TForm1* window = nullptr;
+        bool seen = false;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (!seen && watched == window && event->type() == QEvent::Paint) {
+                seen = true;
+                std::printf("shown\n");
+                std::fflush(stdout);
+                QTimer::singleShot(0, window, [w = window] {
+                    w->sdOnOfRsClick();
+                    w->meAdrK->setText(QStringLiteral("00"));
+                    w->sdFindKClick();
+                    rusage usage {};
+                    getrusage(RUSAGE_SELF, &usage);
+                    std::printf("peak-rss-kb %ld found %s\n", usage.ru_maxrss, qPrintable(w->meAdrK->text()));
+                    std::fflush(stdout);
+                    QCoreApplication::quit();
+                });
+            }
+            return false;
+        }
+    } firstPaint;
+    return RunBusaddr(static_cast<int>(args.size()) - 1, args.data(), [&](TForm1& window) {
+        firstPaint.window = &window;
+        window.installEventFilter(&firstPaint);
+    });
+}
+
+void measureStartup(const char* self, const QString& dir, int runs)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcess xvfb;
+    QString platform = QStringLiteral("xcb, DISPLAY=%1").arg(env.value(QStringLiteral("DISPLAY")));
+    if (env.value(QStringLiteral("DISPLAY")).isEmpty()) {
+        const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (!server.isEmpty()) {
+            xvfb.start(server, { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                   QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                                   QStringLiteral("tcp") });
+            if (xvfb.waitForReadyRead(10000)) {
+                const QString display = QStringLiteral(":") + QString::fromUtf8(xvfb.readLine()).trimmed();
+                env.insert(QStringLiteral("DISPLAY"), display);
+                platform = QStringLiteral("xcb on Xvfb %1").arg(display);
+            }
+        }
+        if (env.value(QStringLiteral("DISPLAY")).isEmpty()) {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            platform = QStringLiteral("offscreen");
+        }
+    }
+
+    QProcess sim;
+    const QString where = startSim(sim, { QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                                            QStringLiteral("--journal"), dir + QStringLiteral("/journal-startup.txt") });
+    std::vector<double> startups;
+    long peakKb = 0;
+    QString found;
+    for (int i = 0; i < runs; ++i) {
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer clock;
+        clock.start();
+        child.start(QString::fromLocal8Bit(self),
+            { QStringLiteral("--startup-child"), QStringLiteral("--converter"), where.section(QLatin1Char(' '), -1) });
+        if (!child.waitForReadyRead(10000)) {
+            std::fprintf(stderr, "start-up: the window did not show\n");
+            child.kill();
+            child.waitForFinished();
+            continue;
+        }
+        startups.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        child.readLine();
+        child.waitForFinished(20000);
+        const QString report = QString::fromUtf8(child.readAll()).trimmed();
+        peakKb = std::max(peakKb, report.section(QLatin1Char(' '), 1, 1).toLong());
+        found = report.section(QLatin1Char(' '), 3, 3);
+    }
+    sim.terminate();
+    sim.waitForFinished(3000);
+    if (xvfb.state() != QProcess::NotRunning) {
+        xvfb.terminate();
+        xvfb.waitForFinished(3000);
+    }
+    if (startups.empty())
+        return;
+    std::sort(startups.begin(), startups.end());
+    std::printf("\nstart-up to a shown window (%s): median %.0f ms, min %.0f, max %.0f over %zu starts "
+                "(target < 150 ms) %s\n",
+        qPrintable(platform), startups[startups.size() / 2], startups.front(), startups.back(), startups.size(),
+        startups[startups.size() / 2] < 150 ? "ok" : "MISSED");
+    std::printf("peak resident memory after start, F1 and a search (found %s): %.1f MB (target < 40 MB) %s\n",
+        qPrintable(found), static_cast<double>(peakKb) / 1024.0, peakKb < 40 * 1024 ? "ok" : "MISSED");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "--startup-child") == 0)
+        return startupChild(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    QStringList only;
+    bool startup = true;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--link") && i + 1 < args.size())
+            only << args[++i];
+        else if (args[i] == QLatin1String("--skip-startup"))
+            startup = false;
+        else {
+            std::fprintf(stderr, "usage: operations_bench [--link converter|pty|pty+echo]... [--skip-startup]\n");
+            return 2;
+        }
+    }
+
+    QTemporaryDir dir;
+    const QString emptyConfig = dir.filePath(QStringLiteral("empty.json"));
+    {
+        QFile file(emptyConfig);
+        file.open(QIODevice::WriteOnly);
+        file.write("{ \"controllers\": [] }\n");
+    }
+    const Latencies latencies = readLatencies(QStringLiteral(DEFAULT_INSTALLATION_PATH));
+    PrintErrors errors;
+
+    std::printf("Operations against bussim with wire timing (%.3f ms a byte), one run each; the floor counts the\n"
+                "mandated waits, the wire time of the frames bussim's journal lists, and the controllers' latency.\n\n",
+        kByteMs);
+    std::printf("%-10s %-38s %9s %9s %6s %s %6s %7s %7s\n", "link", "operation", "time ms", "floor ms", "ratio", " ",
+        "frames", "bus B", "CPU");
+    bool allInTarget = true;
+    double worstListCpu = 0;
+    for (const Line line : { Line::Converter, Line::Pty, Line::PtyEcho }) {
+        if (!only.isEmpty() && !only.contains(QString::fromLatin1(lineName(line))))
+            continue;
+        for (const Row& row : measureLine(line, emptyConfig, dir.path(), latencies, errors)) {
+            allInTarget = allInTarget && row.floorMs > 0 && row.ms / row.floorMs <= 1.03 && row.check.isEmpty();
+            if (row.operation.startsWith(QLatin1String("list")))
+                worstListCpu = std::max(worstListCpu, row.cpuPercent);
+        }
+    }
+    std::printf("\nevery ratio within 1.03: %s; CPU time during the lists at most %.1f%% of wall time "
+                "(target < 5%%) %s\n",
+        allInTarget ? "yes" : "NO", worstListCpu, worstListCpu < 5 ? "ok" : "MISSED");
+    if (startup)
+        measureStartup(argv[0], dir.path(), 7);
+    return 0;
+}
