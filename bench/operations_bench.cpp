@@ -1,7 +1,7 @@
 // Times the operations themselves (the code the window's buttons run, through the
 // headless session) against bussim with real wire timing on 127.0.0.1, over the
 // converter, a pty line without echo and a pty line with echo, and sets each time
-// beside its floor: what the Parts' waits and the wire allow for the frames the
+// beside its floor: what the protocol's waits and the wire allow for the frames the
 // operation really exchanged, as bussim's journal lists them. Then start-up to a shown
 // window and peak resident memory of the real program start (RunBusaddr).
 //
@@ -42,7 +42,7 @@ namespace {
 
 // 9600 baud, 11 bits a byte (start, 8 data, ninth bit, stop).
 constexpr double kByteMs = 11.0 * 1000.0 / 9600.0;
-// The waits the Parts mandate.
+// The waits the protocol mandates.
 constexpr double kEchoProbeMs = 20;         // serial line: the read for the address's echo
 constexpr double kSerialProbeReplyMs = 20;  // serial line: a probe's missing reply byte
 constexpr double kConverterProbeReplyMs = 30; // converter: a probe's wait for its reply
@@ -160,7 +160,7 @@ Latencies readLatencies(const QString& path)
     return latencies;
 }
 
-// The least time one exchange can take on this line, by the Parts' waits and the wire.
+// The least time one exchange can take on this line, by the protocol's waits and the wire.
 // Where the tool waits while bytes cross the wire, the overlap counts once: on a line
 // without echo the address crosses during the 20 ms echo probe, and the frame of a
 // probe nobody answers crosses during the wait for its reply.
