@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev
   xvfb xauth fonts-dejavu-core fonts-liberation2
   dpkg-dev file
+  clang libclang-rt-14-dev
 )
 # Extra tools for looking at the window by hand: --dev
 if [[ "${1:-}" == "--dev" ]]; then

@@ -2,7 +2,11 @@
 // random faults and a random mix of operations, and after every operation compares bussim's
 // state with what the tool reported. Seeded and reproducible; the seed is printed first.
 //
-//   busaddr_soak [--seed N] [--operations N] [--bussim PATH] [--keep DIR]
+//   busaddr_soak [--seed N] [--operations N] [--late-replies] [--bussim PATH] [--keep DIR]
+//
+// --late-replies adds controllers that answer after the tool has stopped waiting. Such a reply
+// can land in a later request's wait and be taken for its answer (a reply carries no address),
+// so with it the soak shows that weakness of the bus protocol rather than a fault of the tool.
 //
 // Exit code 0: nothing misreported; 1: a misreport (described, with the seed); 2: usage or setup.
 
@@ -84,8 +88,8 @@ void MoveSensor(ControllerState& c, int code, int position)
 
 class Soak {
 public:
-    Soak(std::uint64_t seed, QString bussim, QString dir)
-        : m_rng(seed), m_seed(seed), m_bussim(std::move(bussim)), m_dir(std::move(dir))
+    Soak(std::uint64_t seed, QString bussim, QString dir, bool lateReplies)
+        : m_rng(seed), m_seed(seed), m_bussim(std::move(bussim)), m_dir(std::move(dir)), m_lateReplies(lateReplies)
     {
         m_statePath = m_dir + "/state.json";
     }
@@ -127,6 +131,7 @@ private:
     QString m_bussim;
     QString m_dir;
     QString m_statePath;
+    bool m_lateReplies;
     QProcess m_sim;
     CountedErrors m_errors;
     std::unique_ptr<HeadlessSession> m_session;
@@ -179,8 +184,15 @@ bool Soak::startStretch()
     case 0: case 1: case 2: m_faultName = "none"; break;
     case 3: m_faults.badCheck = pick(0, n - 1); m_faultName = "bad check byte"; break;
     case 4: m_faults.silent = pick(0, n - 1); m_faultName = "silent controller"; break;
-    case 5: m_faults.late = pick(0, n - 1); m_faults.lateMs = 60; m_faultName = "late reply 60 ms"; break;
-    case 6: m_faults.late = pick(0, n - 1); m_faults.lateMs = 1500; m_faultName = "late reply 1500 ms"; break;
+    case 5: case 6:
+        if (!m_lateReplies) {
+            m_faultName = "none";
+            break;
+        }
+        m_faults.late = pick(0, n - 1);
+        m_faults.lateMs = pick(0, 1) ? 60 : 1500;
+        m_faultName = QStringLiteral("late reply %1 ms").arg(m_faults.lateMs);
+        break;
     case 7: {
         const int c = pick(0, n - 1);
         if (m_model.controllers[c].hasLines())
@@ -339,7 +351,7 @@ void Soak::identityRead()
 void Soak::search()
 {
     const int target = answeringController(false);
-    if (target < 0)
+    if (target < 0 || cheapOnly()) // nothing answers a search through a silent converter: 256 s
         return identityRead();
     const int to = m_model.controllers[target].address;
     const int from = std::max(0, to - pick(0, 6));
@@ -604,6 +616,7 @@ int main(int argc, char** argv)
     int operations = 200;
     QString bussim = QStringLiteral(BUSSIM_PATH);
     QString keep;
+    bool lateReplies = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -615,16 +628,18 @@ int main(int argc, char** argv)
             operations = args[++i].toInt(&ok);
         else if (a == "--bussim" && hasValue)
             bussim = args[++i];
+        else if (a == "--late-replies")
+            lateReplies = true;
         else if (a == "--keep" && hasValue)
             keep = args[++i];
         else
             ok = false;
         if (!ok || operations < 1) {
-            std::fprintf(stderr, "usage: busaddr_soak [--seed N] [--operations N] [--bussim PATH] [--keep DIR]\n");
+            std::fprintf(stderr, "usage: busaddr_soak [--seed N] [--operations N] [--late-replies] [--bussim PATH] [--keep DIR]\n");
             return 2;
         }
     }
     QTemporaryDir scratch;
     const QString dir = keep.isEmpty() ? scratch.path() : keep;
-    return busaddr::soak::Soak(seed, bussim, dir).run(operations);
+    return busaddr::soak::Soak(seed, bussim, dir, lateReplies).run(operations);
 }
