@@ -13,10 +13,12 @@ struct ExchangeContext;
 // The controller requests, one exchange each, free of any window: the outcome text of
 // each exchange goes where the context shows it.
 
-// True when a controller answers at the address.
+// True when a controller answers at the address. A reply that names another address
+// (a late answer to an earlier request) counts as none, and says so.
 bool ProbeController(ExchangeContext& context, std::uint8_t address);
 
-// The identity block of the controller at the address, or nothing when the read failed.
+// The identity block of the controller at the address, or nothing when the read failed
+// or the block names another address.
 std::optional<Identity> ReadIdentity(ExchangeContext& context, std::uint8_t address);
 
 // Types 4 and 40-47 expect a 00 byte between the memory address and the value.

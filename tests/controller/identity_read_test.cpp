@@ -1,3 +1,4 @@
+#include "controller/controller_search.h"
 #include "controller/identity_read.h"
 
 #include "fake_controller_view.h"
@@ -54,6 +55,40 @@ TEST_F(IdentityRead, failedReadChangesNothing)
     EXPECT_EQ(view.type, 0x41);
     EXPECT_FALSE(view.sensorPanel);
     EXPECT_EQ(view.message(), "Нет ответа контр.");
+}
+
+} // namespace
+} // namespace busaddr
+
+namespace busaddr {
+namespace {
+
+// A reply carries no sender: one that names another address is a late answer to an
+// earlier request, never this controller's.
+TEST(ForeignReply, isNoAnswer)
+{
+    test::FakeControllerView view;
+    view.bus.controllers = [](const test::SentFrame& frame) -> std::optional<std::vector<std::uint8_t>> {
+        if (frame.command == 1)
+            return std::vector<std::uint8_t> { 0x10 };                    // controller 10's answer
+        return std::vector<std::uint8_t> { 0x0A, 0x1B, 0x10, 0x23, 0x00 }; // 10's identity
+    };
+    view.controllerAddress = "7D";
+
+    ShowControllerIdentity(view);
+    EXPECT_EQ(view.identity, (std::array<QString, 4> {}));
+    EXPECT_EQ(view.type, 74);
+    EXPECT_EQ(view.message(), "Чужой ответ");
+
+    ControllerSearch search { view };
+    view.listStart = "7D";
+    view.listEnd = "7E";
+    search.list();
+    EXPECT_EQ(view.rows, (std::vector<std::pair<QString, QString>> { { "", "" } }));
+
+    view.controllerAddress = "FE";
+    search.search();
+    EXPECT_EQ(view.message(), "Не найден");
 }
 
 } // namespace
