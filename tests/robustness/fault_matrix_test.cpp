@@ -128,12 +128,14 @@ protected:
             // One good frame first; the operation's exchange then meets the reset connection.
             session.fields.controllerAddress = "08";
             session.identityRead();
-            if (session.fields.identity[0] != "08") { // refused while a first attempt lingered
+            // Refused while a first attempt lingers, and for 1 s after; a loaded machine may
+            // need more than one more press.
+            for (int tries = 0; tries < 4 && session.fields.identity[0] != "08"; ++tries) {
                 QThread::msleep(1200);
                 if (session.link.linkOpen())
                     session.portButton();
-                ASSERT_TRUE(session.portButton());
-                session.identityRead();
+                if (session.portButton())
+                    session.identityRead();
             }
             ASSERT_EQ(session.fields.identity[0], "08");
             QThread::msleep(100);
