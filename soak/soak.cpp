@@ -461,9 +461,9 @@ void Soak::survey()
         if (cell != SensorKindNames::surveyCell(QueryByte(c, code)))
             misreport(QStringLiteral("survey of %1 shows '%2' for sensor code %3").arg(Hex(c.address), cell).arg(code));
     }
-    if (healthy() && filled != 64)
-        misreport(QStringLiteral("survey of %1 left %2 cells empty").arg(Hex(c.address)).arg(64 - filled));
-    settle("survey", filled > 0);
+    // An empty cell is a query that failed and shows as such, a failure and no misreport: a pty
+    // line under heavy load can lose an address byte to the parity switch even on a healthy bus.
+    settle("survey", healthy() ? filled == 64 : filled > 0);
 }
 
 int RandomDisplay(std::mt19937_64& rng)
