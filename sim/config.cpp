@@ -206,7 +206,7 @@ ControllerSetup parseController(const QJsonValue& value, const std::string& wher
 ConverterFaults parseConverter(const QJsonValue& value, const std::string& where)
 {
     const QJsonObject o = object(value, where);
-    onlyKeys(o, {"silent", "accept_delay_ms", "refuse_second", "reset_after_frames"}, where);
+    onlyKeys(o, {"silent", "accept_delay_ms", "refuse_second", "reset_after_frames", "refuse_after_reset_ms"}, where);
     ConverterFaults f;
     if (o.contains("silent"))
         f.silent = boolean(o["silent"], at(where, "silent"));
@@ -216,6 +216,8 @@ ConverterFaults parseConverter(const QJsonValue& value, const std::string& where
         f.refuseSecond = boolean(o["refuse_second"], at(where, "refuse_second"));
     if (o.contains("reset_after_frames"))
         f.resetAfterFrames = integer(o["reset_after_frames"], 0, 1000000, at(where, "reset_after_frames"));
+    if (o.contains("refuse_after_reset_ms"))
+        f.refuseAfterResetMs = integer(o["refuse_after_reset_ms"], 0, 60000, at(where, "refuse_after_reset_ms"));
     if (f.acceptDelayMs > 0 && f.refuseSecond)
         fail(where, "accept_delay_ms and refuse_second cannot be played together");
     return f;
@@ -321,7 +323,8 @@ std::string installationJson(const Installation& inst)
     out += "  \"converter\": { \"silent\": " + std::string(f.silent ? "true" : "false") +
            ", \"accept_delay_ms\": " + std::to_string(f.acceptDelayMs) +
            ", \"refuse_second\": " + (f.refuseSecond ? "true" : "false") +
-           ", \"reset_after_frames\": " + std::to_string(f.resetAfterFrames) + " },\n";
+           ", \"reset_after_frames\": " + std::to_string(f.resetAfterFrames) +
+           ", \"refuse_after_reset_ms\": " + std::to_string(f.refuseAfterResetMs) + " },\n";
     out += "  \"controllers\": [";
     for (std::size_t i = 0; i < inst.controllers.size(); ++i) {
         const ControllerSetup& c = inst.controllers[i];

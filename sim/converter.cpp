@@ -263,6 +263,26 @@ void Converter::resetWhenSent(int fd, int tries)
         }
     }
     dropClient("reset after " + std::to_string(framesCarried_) + " frames (fault)", true);
+    if (faults_.refuseAfterResetMs > 0) {
+        journal_.link("refusing connections for " + std::to_string(faults_.refuseAfterResetMs) + " ms (fault)");
+        refuseConnectionsFor(std::chrono::milliseconds(faults_.refuseAfterResetMs));
+    }
+}
+
+void Converter::refuseConnectionsFor(std::chrono::milliseconds time)
+{
+    if (listenFd_ >= 0)
+        closeListener();
+    if (loop_.pending(reopenTimer_))
+        return;
+    reopenTimer_ = loop_.after(time, [this] {
+        try {
+            openListener();
+            journal_.link("accepting connections again");
+        } catch (const std::exception& e) {
+            journal_.link(std::string("cannot accept connections again: ") + e.what());
+        }
+    });
 }
 
 void Converter::dropClient(std::string_view why, bool reset)
@@ -278,16 +298,8 @@ void Converter::dropClient(std::string_view why, bool reset)
     out_.clear();
     journal_.link("client " + clientName_ + " " + std::string(why));
 
-    if (faults_.refuseSecond && listenFd_ < 0 && !loop_.pending(reopenTimer_)) {
-        reopenTimer_ = loop_.after(std::chrono::milliseconds(kRefuseAfterCloseMs), [this] {
-            try {
-                openListener();
-                journal_.link("accepting connections again");
-            } catch (const std::exception& e) {
-                journal_.link(std::string("cannot accept connections again: ") + e.what());
-            }
-        });
-    }
+    if (faults_.refuseSecond && listenFd_ < 0)
+        refuseConnectionsFor(std::chrono::milliseconds(kRefuseAfterCloseMs));
 }
 
 long Converter::listenDrops() const

@@ -45,6 +45,9 @@ private:
     void flush();
     void dropClient(std::string_view why, bool reset = false);
     void resetWhenSent(int fd, int tries);
+    // Closes the listener and opens it again after the time; a connection attempt meanwhile
+    // is refused.
+    void refuseConnectionsFor(std::chrono::milliseconds time);
 
     // Accept delay: the listener's single backlog slot is kept filled by a connection of our own,
     // so the kernel drops a client's SYN; once an attempt shows up as a drop, the slot is freed

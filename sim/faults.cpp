@@ -41,6 +41,8 @@ std::string describe(const ConverterFaults& faults)
         add(text, "refuses a second connection");
     if (faults.resetAfterFrames > 0)
         add(text, "resets after " + std::to_string(faults.resetAfterFrames) + " frames");
+    if (faults.refuseAfterResetMs > 0)
+        add(text, "refuses connections for " + std::to_string(faults.refuseAfterResetMs) + " ms after a reset");
     return text;
 }
 

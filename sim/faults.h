@@ -21,6 +21,7 @@ struct ConverterFaults {
     int acceptDelayMs = 0;       // a connection attempt is held back this long; 0: off
     bool refuseSecond = false;   // accepts one connection, refuses the next ones while it lasts and 1 s after
     int resetAfterFrames = 0;    // resets the connection (RST) once it has carried this many frames; 0: off
+    int refuseAfterResetMs = 0;  // after such a reset, refuses connections this long; 0: off
 
     bool operator==(const ConverterFaults&) const = default;
 };

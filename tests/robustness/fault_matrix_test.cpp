@@ -65,7 +65,7 @@ const Fault kFaults[] = {
     { "wrong check byte", Link::Serial, R"({ "bad_check": true })", kNone, "Ошибка KS" },
     { "silent converter", Link::Converter, kNone, R"({ "silent": true })", "Нет ответа Tcp" },
     { "converter resets the connection", Link::Converter, kNone, R"({ "reset_after_frames": 1 })", "Нет соединения" },
-    { "reconnect refused", Link::Converter, kNone, R"({ "reset_after_frames": 1, "refuse_second": true })", "Нет соединения" },
+    { "reconnect refused", Link::Converter, kNone, R"({ "reset_after_frames": 1, "refuse_after_reset_ms": 1000 })", "Нет соединения" },
     { "port held by another program", Link::Serial, kNone, kNone, "Порт закрыт" },
     { "pty vanishes mid-operation", Link::Serial, kNone, kNone, "Нет ответа контр." },
 };
@@ -288,8 +288,9 @@ TEST_P(FaultMatrix, endsWithTheFaultsMessageAndNoSuccess)
     // answer: a reply carries no address, so within one controller's loop nothing tells them
     // apart. Recorded in the table as what happens, not hidden.
     const bool lateInLoop = name == "late reply (1500 ms)" && (op == "survey" || op == "find-and-write");
-    if (!lateInLoop)
+    if (!lateInLoop) {
         EXPECT_FALSE(out.success) << "a failure shown as a success";
+    }
     // At most a second per exchange that fails (plus the reconnect and some slack).
     EXPECT_LT(out.seconds, operation().maxExchanges * 1.2 + 3.0);
 

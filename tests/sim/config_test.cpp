@@ -46,14 +46,14 @@ TEST(BussimConfig, everyFieldIsRead)
 {
     const Installation inst = bussim::parseInstallation(R"({
       "latency_ms": 7,
-      "converter": { "silent": true, "accept_delay_ms": 400, "reset_after_frames": 3 },
+      "converter": { "silent": true, "accept_delay_ms": 400, "reset_after_frames": 3, "refuse_after_reset_ms": 800 },
       "controllers": [
         { "address": "0xfc", "type": 35, "program": "0A1B", "value": "FF", "latency_ms": 0,
           "faults": { "silent": true, "bad_check": true, "late_reply_ms": 1500 },
           "line1": { "short": true, "sensors": [ { "position": 31, "kind": 14 } ] } }
       ]})");
     EXPECT_EQ(inst.latencyMs, 7);
-    EXPECT_EQ(inst.converter, (bussim::ConverterFaults{true, 400, false, 3}));
+    EXPECT_EQ(inst.converter, (bussim::ConverterFaults{true, 400, false, 3, 800}));
     ASSERT_EQ(inst.controllers.size(), 1u);
     const bussim::ControllerSetup& c = inst.controllers[0];
     EXPECT_EQ(c.address, 0xFC);

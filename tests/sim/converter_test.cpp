@@ -253,4 +253,21 @@ TEST_F(BussimConverterFaults, connectionIsResetAfterNFrames)
     EXPECT_EQ(next.exchange({0x10}, probe, 2), stream({0x10}, probe, {0x10, 0x10}));
 }
 
+TEST_F(BussimConverterFaults, reconnectAfterAResetIsRefusedForAWhile)
+{
+    SimProcess sim(kFast, R"({"converter": {"reset_after_frames": 1, "refuse_after_reset_ms": 800},
+                              "controllers": [{"address": "10", "type": "23"}]})");
+    const Wire probe{0x02, 0x01, 0x13};
+    {
+        TcpClient c(sim.port());
+        ASSERT_TRUE(c.connected()) << "the first connection is taken as usual";
+        EXPECT_EQ(c.exchange({0x10}, probe, 2), stream({0x10}, probe, {0x10, 0x10}));
+        EXPECT_EQ(c.waitForEnd(), ECONNRESET);
+    }
+    EXPECT_EQ(connectResult(startConnect(sim.port()), 5000), ECONNREFUSED) << "right after the reset";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    TcpClient later(sim.port());
+    EXPECT_EQ(later.exchange({0x10}, probe, 2), stream({0x10}, probe, {0x10, 0x10}));
+}
+
 }  // namespace
