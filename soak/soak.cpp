@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -125,6 +126,10 @@ private:
     // change; a failure may have landed (its answer lost) but nothing else may differ.
     void settle(const char* operation, bool succeeded, const Change& change = {});
     void misreport(const QString& what);
+    // A healthy bus should have given more than the tool showed: a misreport, unless the
+    // pty line lost an address byte meanwhile.
+    void missed(const QString& what);
+    bool lineLostAnAddress();
 
     std::mt19937_64 m_rng;
     std::uint64_t m_seed;
@@ -141,6 +146,8 @@ private:
     QString m_faultName;
     int m_operation = 0;
     bool m_failed = false;
+    qint64 m_journalSeen = 0;
+    int m_lostToLine = 0;
     std::map<QString, Counts> m_counts;
     std::map<QString, int> m_stretches;
 };
@@ -292,6 +299,28 @@ void Soak::misreport(const QString& what)
         std::fprintf(stderr, "bussim's state:\n%s\n", qPrintable(state->describe()));
 }
 
+// A pty cannot carry the ninth bit with its byte: bussim takes it from the line settings
+// when it reads the byte, so under heavy load an address byte can be read after the tool's
+// switch to space parity, and no frame starts. The tool then shows a failure, rightly.
+bool Soak::lineLostAnAddress()
+{
+    QFile journal(m_dir + "/journal.log");
+    if (m_linkName == "converter" || !journal.open(QIODevice::ReadOnly))
+        return false;
+    if (m_journalSeen > journal.size())
+        m_journalSeen = 0;
+    journal.seek(m_journalSeen);
+    return journal.readAll().contains("no frame started (ninth bit 0)");
+}
+
+void Soak::missed(const QString& what)
+{
+    if (lineLostAnAddress())
+        ++m_lostToLine;
+    else
+        misreport(what);
+}
+
 void Soak::settle(const char* operation, bool succeeded, const Change& change)
 {
     Counts& counts = m_counts[operation];
@@ -370,11 +399,11 @@ void Soak::search()
         if (!c || at < from)
             misreport("search from " + Hex(from) + " found " + Hex(at) + " where nobody is");
         else if (healthy() && at != first)
-            misreport("search from " + Hex(from) + " found " + Hex(at) + ", passing " + Hex(first));
+            missed("search from " + Hex(from) + " found " + Hex(at) + ", passing " + Hex(first));
         else if (!s.fields.identity[0].isEmpty() && s.fields.identity[0] != Hex(at))
             misreport("search found " + Hex(at) + " but shows the identity of " + s.fields.identity[0]);
     } else if (healthy()) {
-        misreport("search from " + Hex(from) + " found nothing: " + s.fields.controllerMessage);
+        missed("search from " + Hex(from) + " found nothing: " + s.fields.controllerMessage);
     }
     settle("search", found);
 }
@@ -402,7 +431,7 @@ void Soak::list()
             misreport("list " + Hex(from) + "-" + Hex(to) + " shows " + row.first + " " + row.second);
     }
     if (healthy() && !(s.fields.list == expected || (expected.empty() && s.fields.list.size() == 1)))
-        misreport("list " + Hex(from) + "-" + Hex(to) + " left out a controller");
+        missed("list " + Hex(from) + "-" + Hex(to) + " left out a controller");
     settle("list", listed);
 }
 
@@ -548,7 +577,7 @@ void Soak::findAndWrite()
     if (healthy()) {
         const QString want = shorted ? "КЗ линии" : expected == 0 ? "O.Key" : expected == 1 ? "Ош.АД" : "--";
         if (said != want)
-            misreport(QStringLiteral("find-and-write to %1 at %2 said '%3', not '%4'").arg(newDisplay).arg(Hex(address), said, want));
+            missed(QStringLiteral("find-and-write to %1 at %2 said '%3', not '%4'").arg(newDisplay).arg(Hex(address), said, want));
     }
     settle("find-and-write", written, [=](InstallationState& m) {
         if (found >= 0 && WriteByte(*m.at(address), found, position) == 0)
@@ -578,6 +607,7 @@ int Soak::run(int operations)
             }
             stretchLeft = m_faults.converterSilent ? pick(2, 5) : pick(15, 40);
         }
+        m_journalSeen = QFileInfo(m_dir + "/journal.log").size();
         int r = pick(1, total);
         for (const auto& [weight, op] : mix) {
             if ((r -= weight) <= 0) {
@@ -602,7 +632,8 @@ int Soak::run(int operations)
     std::printf("  stretches:");
     for (const auto& [name, n] : m_stretches)
         std::printf(" %s %d;", qPrintable(name), n);
-    std::printf("\nsoak: %s\n", m_failed ? "MISREPORTED (see above)" : "nothing misreported");
+    std::printf("\n  requests a pty line lost to its parity switch under load: %d\n", m_lostToLine);
+    std::printf("soak: %s\n", m_failed ? "MISREPORTED (see above)" : "nothing misreported");
     return m_failed ? 1 : 0;
 }
 
