@@ -262,11 +262,13 @@ void Converter::resetWhenSent(int fd, int tries)
             return;
         }
     }
-    dropClient("reset after " + std::to_string(framesCarried_) + " frames (fault)", true);
+    // Stop listening first: a client that reconnects as soon as it sees the reset is refused,
+    // not taken into the backlog and reset with it.
     if (faults_.refuseAfterResetMs > 0) {
         journal_.link("refusing connections for " + std::to_string(faults_.refuseAfterResetMs) + " ms (fault)");
         refuseConnectionsFor(std::chrono::milliseconds(faults_.refuseAfterResetMs));
     }
+    dropClient("reset after " + std::to_string(framesCarried_) + " frames (fault)", true);
 }
 
 void Converter::refuseConnectionsFor(std::chrono::milliseconds time)
