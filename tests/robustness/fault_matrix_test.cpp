@@ -6,7 +6,6 @@
 
 #include "link/error_sink.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -349,10 +348,3 @@ INSTANTIATE_TEST_SUITE_P(Pairs, FaultMatrix,
 
 } // namespace
 } // namespace busaddr
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

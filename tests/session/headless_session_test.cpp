@@ -3,7 +3,6 @@
 
 #include "link/error_sink.h"
 
-#include <QCoreApplication>
 #include <QProcess>
 #include <QStringList>
 
@@ -81,10 +80,3 @@ INSTANTIATE_TEST_SUITE_P(Links, Headless, ::testing::Values(true, false),
 
 } // namespace
 } // namespace busaddr
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-// The exchanges run over Qt objects, so the suite runs under one application object.
+// The links and exchanges run over Qt objects (the connect wait, a connection's reports
+// of a closed peer), so a suite of them runs under one application object.
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
