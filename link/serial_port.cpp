@@ -3,8 +3,11 @@
 #include "link/device_holders.h"
 #include "link/device_names.h"
 
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <cstring>
 
 namespace busaddr {
 
@@ -29,6 +32,34 @@ void SerialPort::close()
         m_port.close();
 }
 
+namespace {
+
+speed_t SpeedCode(int baudRate)
+{
+    switch (baudRate) {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    default: return B9600;
+    }
+}
+
+tcflag_t CharacterSize(int dataBits)
+{
+    switch (dataBits) {
+    case 5: return CS5;
+    case 6: return CS6;
+    case 7: return CS7;
+    default: return CS8;
+    }
+}
+
+} // namespace
+
 void SerialPort::applySettings(const LineSettings& settings)
 {
     if (!m_port.isOpen())
@@ -36,26 +67,39 @@ void SerialPort::applySettings(const LineSettings& settings)
     // Every byte already written leaves the port under the settings it was written with.
     if (m_port.bytesToWrite() > 0)
         m_port.waitForBytesWritten(m_timeouts.writeTotalMultiplierMs + m_timeouts.writeTotalConstantMs);
-    ::tcdrain(m_port.handle());
-    m_port.setBaudRate(settings.baudRate);
-    m_port.setDataBits(static_cast<QSerialPort::DataBits>(settings.dataBits));
-    m_port.setStopBits(settings.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
-    m_port.setDataTerminalReady(settings.dtr);
-    m_port.setRequestToSend(settings.rts);
 
-    // Parity goes through termios directly, so that input parity checking stays off and
-    // bytes are delivered whatever their ninth bit (no dropping, no marking).
+    // One read and at most one write of the line: the parity switch sits between the
+    // address byte and the rest of the frame, where every call holds up the wire.
     const int fd = m_port.handle();
-    termios tio {};
-    if (::tcgetattr(fd, &tio) != 0)
+    termios now {};
+    if (::tcgetattr(fd, &now) != 0)
         return;
+    termios tio = now;
+    ::cfsetispeed(&tio, SpeedCode(settings.baudRate));
+    ::cfsetospeed(&tio, SpeedCode(settings.baudRate));
+    tio.c_cflag = (tio.c_cflag & ~CSIZE) | CharacterSize(settings.dataBits);
+    if (settings.stopBits == 2)
+        tio.c_cflag |= CSTOPB;
+    else
+        tio.c_cflag &= ~CSTOPB;
+    // Parity checking stays off, so bytes are delivered whatever their ninth bit
+    // (no dropping, no marking).
     tio.c_cflag |= PARENB | CMSPAR;
     if (settings.parity == Parity::Mark)
         tio.c_cflag |= PARODD;
     else
         tio.c_cflag &= ~PARODD;
     tio.c_iflag &= ~(INPCK | IGNPAR | PARMRK | ISTRIP);
-    ::tcsetattr(fd, TCSADRAIN, &tio);
+    if (std::memcmp(&tio, &now, sizeof tio) != 0)
+        ::tcsetattr(fd, TCSADRAIN, &tio);
+
+    int lines = 0;
+    if (::ioctl(fd, TIOCMGET, &lines) == 0) { // a pty has no modem lines
+        const int wanted = (lines & ~(TIOCM_DTR | TIOCM_RTS)) | (settings.dtr ? TIOCM_DTR : 0)
+            | (settings.rts ? TIOCM_RTS : 0);
+        if (wanted != lines)
+            ::ioctl(fd, TIOCMSET, &wanted);
+    }
 }
 
 void SerialPort::applyTimeouts(const LineTimeouts& timeouts)
