@@ -5,6 +5,8 @@
 
 #include <QEventLoop>
 
+#include <sys/prctl.h>
+
 namespace busaddr {
 
 namespace {
@@ -19,6 +21,9 @@ const QString kPortBusy = QStringLiteral("Порт занят");
 LinkManager::LinkManager(LinkState& state, LinkView& view, ErrorSink& errors, QObject* parent)
     : QObject(parent), m_state(state), m_view(view), m_errors(errors), m_tcp(errors)
 {
+    // The exchanges run in this thread and their reply waits and pauses are counted
+    // against the wire: wake when a wait ends, not up to the default 50 us later.
+    ::prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
     m_connectTimer.setInterval(kConnectWaitMs);
     connect(&m_connectTimer, &QTimer::timeout, &m_connectTimer, &QTimer::stop);
     connect(&m_tcp, &TcpConnection::disconnected, this, &LinkManager::onDisconnected);
