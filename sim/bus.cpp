@@ -20,10 +20,11 @@ int Bus::attach(Tap& tap)
 
 void Bus::transmit(int origin, std::uint8_t byte, bool ninthBit)
 {
-    put(origin, byte, ninthBit, {});
+    // A port's byte starts when bussim reads it: the earliest it can know of it.
+    put(origin, byte, ninthBit, Clock::now(), {});
 }
 
-void Bus::put(int origin, std::uint8_t byte, bool ninthBit, std::function<void()> done)
+void Bus::put(int origin, std::uint8_t byte, bool ninthBit, Clock::time_point earliest, std::function<void()> done)
 {
     if (byteTime_ == Clock::duration::zero()) {
         deliver(origin, byte, ninthBit);
@@ -32,8 +33,9 @@ void Bus::put(int origin, std::uint8_t byte, bool ninthBit, std::function<void()
         return;
     }
     // One byte at a time on the wire: a byte waits for the one before it.
-    wireFreeAt_ = std::max(wireFreeAt_, Clock::now()) + byteTime_;
-    loop_.at(wireFreeAt_, [this, origin, byte, ninthBit, done = std::move(done)] {
+    wireFreeAt_ = std::max(wireFreeAt_, earliest) + byteTime_;
+    loop_.at(wireFreeAt_, [this, origin, byte, ninthBit, end = wireFreeAt_, done = std::move(done)] {
+        lastByteEnd_ = end;
         deliver(origin, byte, ninthBit);
         if (done)
             done();
@@ -96,7 +98,10 @@ void Bus::handleFrame(const Bytes& frame)
         return;
     }
 
-    loop_.after(latency, [this, origin, address, answers = std::move(answers)] {
+    // The latency runs from the frame's end on the wire, not from when the loop got to it,
+    // so a late wake-up of bussim does not delay the reply.
+    const Clock::time_point replyAt = (byteTime_ == Clock::duration::zero() ? Clock::now() : lastByteEnd_) + latency;
+    loop_.at(replyAt, [this, origin, address, replyAt, answers = std::move(answers)] {
         // Two controllers at one address drive the line at once; a driven 0 wins over a 1.
         Bytes onWire;
         for (const Answer& a : answers) {
@@ -111,7 +116,7 @@ void Bus::handleFrame(const Bytes& frame)
         }
         for (std::size_t i = 0; i < onWire.size(); ++i) {
             const bool last = i + 1 == onWire.size();
-            put(kControllers, onWire[i], false, last ? std::function<void()>([this, origin] { frameDone(origin); })
+            put(kControllers, onWire[i], false, replyAt, last ? std::function<void()>([this, origin] { frameDone(origin); })
                                                      : std::function<void()>());
         }
     });

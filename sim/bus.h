@@ -47,7 +47,8 @@ public:
     std::function<void()> onChange;
 
 private:
-    void put(int origin, std::uint8_t byte, bool ninthBit, std::function<void()> done);
+    // The byte crosses once the wire is free, and not before earliest.
+    void put(int origin, std::uint8_t byte, bool ninthBit, Clock::time_point earliest, std::function<void()> done);
     void deliver(int origin, std::uint8_t byte, bool ninthBit);
     void handleFrame(const Bytes& frame);
     void frameDone(int origin);
@@ -57,6 +58,7 @@ private:
     std::vector<Controller> controllers_;
     Clock::duration byteTime_;
     Clock::time_point wireFreeAt_{};
+    Clock::time_point lastByteEnd_{}; // when the byte being delivered finished crossing
     std::vector<Tap*> taps_;
     FrameAssembler assembler_;
     int frameOrigin_ = kControllers;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <signal.h>
+#include <sys/prctl.h>
 
 #include "sim/bus.h"
 #include "sim/cli.h"
@@ -80,6 +81,8 @@ int main(int argc, char** argv)
     for (int s : {SIGINT, SIGTERM, SIGHUP})
         sigdelset(&waitMask, s);
 
+    // The wire clock runs on timers: let them fire when due, not up to the default 50 us late.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     EventLoop loop;
     loop.setWaitMask(waitMask);
 
