@@ -272,6 +272,26 @@ public:
         return row;
     }
 
+    // A short operation varies by a fraction of a millisecond from run to run: the row of
+    // median time over several runs, each undone (unmeasured) before the next.
+    Row runMedian(const QString& name, const Latencies& latencies, int repeats,
+        const std::function<QString(HeadlessSession&)>& operation, const std::function<QString(HeadlessSession&)>& undo)
+    {
+        std::vector<Row> rows;
+        for (int i = 0; i < repeats; ++i) {
+            rows.push_back(run(name, latencies, operation));
+            const QString undone = undo(m_session);
+            if (!rows.back().check.isEmpty() || !undone.isEmpty()) {
+                rows.back().check = rows.back().check.isEmpty() ? QStringLiteral("undo: ") + undone : rows.back().check;
+                return rows.back();
+            }
+        }
+        std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.ms < b.ms; });
+        Row median = rows[rows.size() / 2];
+        median.operation = QStringLiteral("%1 (median of %2)").arg(name).arg(repeats);
+        return median;
+    }
+
 private:
     Line m_line;
     QProcess m_sim;
@@ -285,7 +305,7 @@ QString expect(bool ok, const QString& what) { return ok ? QString() : what; }
 void printRow(Line line, const Row& row)
 {
     const double ratio = row.floorMs > 0 ? row.ms / row.floorMs : 0;
-    std::printf("%-10s %-38s %9.1f %9.1f %6.3f %s %6d %7d %6.1f%%%s%s\n", lineName(line), qPrintable(row.operation),
+    std::printf("%-10s %-42s %9.1f %9.1f %6.3f %s %6d %7d %6.1f%%%s%s\n", lineName(line), qPrintable(row.operation),
         row.ms, row.floorMs, ratio, ratio <= 1.03 ? " " : "!", row.frames, row.busBytes, row.cpuPercent,
         row.check.isEmpty() ? "" : "  UNEXPECTED: ", qPrintable(row.check));
     std::fflush(stdout);
@@ -345,21 +365,38 @@ std::vector<Row> measureLine(Line line, const QString& emptyConfig, const QStrin
                 && s.fields.survey[1][31] == QLatin1String("-"),
             QStringLiteral("survey incomplete"));
     });
-    add(QStringLiteral("sensor write 5 -> 6 on 10"), [](HeadlessSession& s) {
-        s.fields.controllerAddress = QStringLiteral("10");
-        s.fields.oldAddress = QStringLiteral("5");
-        s.fields.newAddress = QStringLiteral("6");
-        s.fields.sensorMessage.clear();
-        s.writeSensor();
-        return expect(s.fields.sensorMessage == QLatin1String("O.Key"), s.fields.sensorMessage);
-    });
-    add(QStringLiteral("find-and-write -> 20 on 10"), [](HeadlessSession& s) {
-        s.fields.controllerAddress = QStringLiteral("10");
-        s.fields.newAddress = QStringLiteral("20");
-        s.fields.sensorMessage.clear();
-        s.findAndWriteSensor();
-        return expect(s.fields.sensorMessage == QLatin1String("O.Key"), s.fields.sensorMessage);
-    });
+    const auto writeSensor = [](const QString& from, const QString& to) {
+        return [from, to](HeadlessSession& s) {
+            s.fields.controllerAddress = QStringLiteral("10");
+            s.fields.oldAddress = from;
+            s.fields.newAddress = to;
+            s.fields.sensorMessage.clear();
+            s.writeSensor();
+            return expect(s.fields.sensorMessage == QLatin1String("O.Key"), s.fields.sensorMessage);
+        };
+    };
+    constexpr int kRepeats = 9;
+    const auto addMedian = [&](const QString& name, const std::function<QString(HeadlessSession&)>& operation,
+                               const std::function<QString(HeadlessSession&)>& undo) {
+        rows.push_back(stand.runMedian(name, latencies, kRepeats, operation, undo));
+        printRow(line, rows.back());
+    };
+    addMedian(QStringLiteral("sensor write 5 -> 6 on 10"), writeSensor(QStringLiteral("5"), QStringLiteral("6")),
+        writeSensor(QStringLiteral("6"), QStringLiteral("5")));
+    QString found; // the address the find-and-write took its sensor from
+    addMedian(QStringLiteral("find-and-write -> 20 on 10"),
+        [&found](HeadlessSession& s) {
+            s.fields.controllerAddress = QStringLiteral("10");
+            s.fields.newAddress = QStringLiteral("20");
+            s.fields.sensorMessage.clear();
+            // The loop shows each address it queries before the query; the last one shown is
+            // the sensor it wrote (a success then shows the new address in its place).
+            s.meanwhile = [&found, &s] { found = s.fields.oldAddress; };
+            s.findAndWriteSensor();
+            s.meanwhile = nullptr;
+            return expect(s.fields.sensorMessage == QLatin1String("O.Key"), s.fields.sensorMessage);
+        },
+        [&](HeadlessSession& s) { return writeSensor(QStringLiteral("20"), found)(s); });
     return rows;
 }
 
@@ -406,6 +443,9 @@ int startupChild(int argc, char** argv)
 void measureStartup(const char* self, const QString& dir, int runs)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Without a session (a bare Xvfb) Qt warns at every start; the bench's own folder is private.
+    if (!env.contains(QStringLiteral("XDG_RUNTIME_DIR")))
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir);
     QProcess xvfb;
     QString platform = QStringLiteral("xcb, DISPLAY=%1").arg(env.value(QStringLiteral("DISPLAY")));
     if (env.value(QStringLiteral("DISPLAY")).isEmpty()) {
@@ -505,7 +545,7 @@ int main(int argc, char** argv)
     std::printf("Operations against bussim with wire timing (%.3f ms a byte), one run each; the floor counts the\n"
                 "mandated waits, the wire time of the frames bussim's journal lists, and the controllers' latency.\n\n",
         kByteMs);
-    std::printf("%-10s %-38s %9s %9s %6s %s %6s %7s %7s\n", "link", "operation", "time ms", "floor ms", "ratio", " ",
+    std::printf("%-10s %-42s %9s %9s %6s %s %6s %7s %7s\n", "link", "operation", "time ms", "floor ms", "ratio", " ",
         "frames", "bus B", "CPU");
     bool allInTarget = true;
     double worstListCpu = 0;
@@ -522,6 +562,6 @@ int main(int argc, char** argv)
                 "(target < 5%%) %s\n",
         allInTarget ? "yes" : "NO", worstListCpu, worstListCpu < 5 ? "ok" : "MISSED");
     if (startup)
-        measureStartup(argv[0], dir.path(), 7);
+        measureStartup(argv[0], dir.path(), 15);
     return 0;
 }
