@@ -1,6 +1,7 @@
 #include "sim/bus.h"
 
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -32,10 +33,10 @@ bussim::ControllerSetup controller(std::uint8_t address, std::uint8_t type, std:
 
 class BussimBus : public testing::Test {
 protected:
-    void build(std::chrono::nanoseconds byteTime)
+    void build(std::chrono::nanoseconds byteTime, int latencyMs = 0)
     {
-        std::vector<bussim::Controller> controllers{bussim::Controller(controller(0x10, 0x23, 0x0A1B), 0),
-                                                    bussim::Controller(controller(0x12, 0x4A, 0x2C01), 0)};
+        std::vector<bussim::Controller> controllers{bussim::Controller(controller(0x10, 0x23, 0x0A1B), latencyMs),
+                                                    bussim::Controller(controller(0x12, 0x4A, 0x2C01), latencyMs)};
         bus = std::make_unique<Bus>(loop, journal, std::move(controllers), byteTime);
         origin = bus->attach(tap);
     }
@@ -80,6 +81,19 @@ TEST_F(BussimBus, wireTimingKeepsTheOrderOfBytes)
     EXPECT_TRUE(tap.bytes.empty()) << "bytes take their time on the wire";
     runUntil(6);
     EXPECT_EQ(tap.bytes, (Bytes{0x12, 0x02, 0x01, 0x11, 0x12, 0x12}));
+}
+
+TEST_F(BussimBus, replyKeepsToTheWireClockWhenTheLoopRunsLate)
+{
+    build(bussim::kByteTime, 30);
+    send({0x12, 0x02, 0x01, 0x11});
+    // bussim busy elsewhere while the frame (4.6 ms) and the reply (30 ms later) are due on the wire
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto woke = bussim::Clock::now();
+    runUntil(6);
+    ASSERT_EQ(tap.bytes.size(), 6u);
+    EXPECT_LT(bussim::Clock::now() - woke, std::chrono::milliseconds(15))
+        << "the reply was due at the frame's end on the wire, long before the loop got to it";
 }
 
 TEST_F(BussimBus, frameNobodyAnswersIsDoneAtOnceAndJournaled)
