@@ -542,8 +542,9 @@ int main(int argc, char** argv)
     const Latencies latencies = readLatencies(QStringLiteral(DEFAULT_INSTALLATION_PATH));
     PrintErrors errors;
 
-    std::printf("Operations against bussim with wire timing (%.3f ms a byte), one run each; the floor counts the\n"
-                "mandated waits, the wire time of the frames bussim's journal lists, and the controllers' latency.\n\n",
+    std::printf("Operations against bussim with wire timing (%.3f ms a byte), one run each (the single-exchange\n"
+                "rows: the median of nine); the floor counts the mandated waits, the wire time of the frames\n"
+                "bussim's journal lists, and the controllers' latency.\n\n",
         kByteMs);
     std::printf("%-10s %-42s %9s %9s %6s %s %6s %7s %7s\n", "link", "operation", "time ms", "floor ms", "ratio", " ",
         "frames", "bus B", "CPU");

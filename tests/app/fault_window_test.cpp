@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QThread>
 
-
 namespace busaddr {
 namespace {
 
