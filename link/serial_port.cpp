@@ -3,10 +3,14 @@
 #include "link/device_holders.h"
 #include "link/device_names.h"
 
+// The kernel's own termios2: glibc's tcgetattr/tcsetattr wrap every change in two more
+// reads of the line, and the switch of parity after the address byte waits on them.
+#include <asm/termbits.h>
+#include <poll.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace busaddr {
@@ -23,6 +27,7 @@ bool SerialPort::open(const QString& selectorText)
         return false;
     // QSerialPort takes the UUCP lock and TIOCEXCL, so a second opener fails.
     m_port.setPortName(path);
+    m_modemLines = ModemLines::Unknown;
     return m_port.open(QIODevice::ReadWrite);
 }
 
@@ -34,21 +39,26 @@ void SerialPort::close()
 
 namespace {
 
-speed_t SpeedCode(int baudRate)
+struct Speed {
+    unsigned code; // Bnnnn in c_cflag
+    unsigned rate; // the same in bits a second, for c_ispeed and c_ospeed
+};
+
+Speed LineSpeed(int baudRate)
 {
     switch (baudRate) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    default: return B9600;
+    case 1200: return { B1200, 1200 };
+    case 2400: return { B2400, 2400 };
+    case 4800: return { B4800, 4800 };
+    case 19200: return { B19200, 19200 };
+    case 38400: return { B38400, 38400 };
+    case 57600: return { B57600, 57600 };
+    case 115200: return { B115200, 115200 };
+    default: return { B9600, 9600 };
     }
 }
 
-tcflag_t CharacterSize(int dataBits)
+unsigned CharacterSize(int dataBits)
 {
     switch (dataBits) {
     case 5: return CS5;
@@ -64,20 +74,17 @@ void SerialPort::applySettings(const LineSettings& settings)
 {
     if (!m_port.isOpen())
         return;
-    // Every byte already written leaves the port under the settings it was written with.
-    if (m_port.bytesToWrite() > 0)
-        m_port.waitForBytesWritten(m_timeouts.writeTotalMultiplierMs + m_timeouts.writeTotalConstantMs);
-
     // One read and at most one write of the line: the parity switch sits between the
     // address byte and the rest of the frame, where every call holds up the wire.
     const int fd = m_port.handle();
-    termios now {};
-    if (::tcgetattr(fd, &now) != 0)
+    termios2 now {};
+    if (::ioctl(fd, TCGETS2, &now) != 0)
         return;
-    termios tio = now;
-    ::cfsetispeed(&tio, SpeedCode(settings.baudRate));
-    ::cfsetospeed(&tio, SpeedCode(settings.baudRate));
-    tio.c_cflag = (tio.c_cflag & ~CSIZE) | CharacterSize(settings.dataBits);
+    termios2 tio = now;
+    const Speed speed = LineSpeed(settings.baudRate);
+    // The input speed follows the output speed (no CIBAUD).
+    tio.c_cflag = (tio.c_cflag & ~(CBAUD | CIBAUD | CSIZE)) | speed.code | CharacterSize(settings.dataBits);
+    tio.c_ispeed = tio.c_ospeed = speed.rate;
     if (settings.stopBits == 2)
         tio.c_cflag |= CSTOPB;
     else
@@ -90,16 +97,24 @@ void SerialPort::applySettings(const LineSettings& settings)
     else
         tio.c_cflag &= ~PARODD;
     tio.c_iflag &= ~(INPCK | IGNPAR | PARMRK | ISTRIP);
+    // TCSETSW2 first lets every byte already written leave under the settings it was written with.
     if (std::memcmp(&tio, &now, sizeof tio) != 0)
-        ::tcsetattr(fd, TCSADRAIN, &tio);
+        ::ioctl(fd, TCSETSW2, &tio);
 
+    if (m_modemLines == ModemLines::None)
+        return;
     int lines = 0;
-    if (::ioctl(fd, TIOCMGET, &lines) == 0) { // a pty has no modem lines
-        const int wanted = (lines & ~(TIOCM_DTR | TIOCM_RTS)) | (settings.dtr ? TIOCM_DTR : 0)
-            | (settings.rts ? TIOCM_RTS : 0);
-        if (wanted != lines)
-            ::ioctl(fd, TIOCMSET, &wanted);
+    if (::ioctl(fd, TIOCMGET, &lines) != 0) {
+        // A pty has none, and will have none for as long as it is open.
+        if (errno == ENOTTY || errno == EINVAL)
+            m_modemLines = ModemLines::None;
+        return;
     }
+    m_modemLines = ModemLines::Present;
+    const int wanted = (lines & ~(TIOCM_DTR | TIOCM_RTS)) | (settings.dtr ? TIOCM_DTR : 0)
+        | (settings.rts ? TIOCM_RTS : 0);
+    if (wanted != lines)
+        ::ioctl(fd, TIOCMSET, &wanted);
 }
 
 void SerialPort::applyTimeouts(const LineTimeouts& timeouts)
@@ -122,9 +137,17 @@ void SerialPort::writeByte(std::uint8_t byte)
 {
     if (!m_port.isOpen())
         return;
-    const char c = static_cast<char>(byte);
-    m_port.write(&c, 1);
-    m_port.waitForBytesWritten(m_timeouts.writeTotalMultiplierMs + m_timeouts.writeTotalConstantMs);
+    // Straight to the line: the driver's queue takes a byte at once, so QSerialPort's wait for
+    // the line to be writable would only put a system call before every byte.
+    const int fd = m_port.handle();
+    if (::write(fd, &byte, 1) == 1)
+        return;
+    if (errno != EAGAIN && errno != EWOULDBLOCK)
+        return; // a vanished device: the reads that follow find nothing
+    pollfd writable { fd, POLLOUT, 0 };
+    if (::poll(&writable, 1, m_timeouts.writeTotalMultiplierMs + m_timeouts.writeTotalConstantMs) == 1
+        && (writable.revents & POLLOUT))
+        (void)::write(fd, &byte, 1);
 }
 
 std::optional<std::uint8_t> SerialPort::readByte()
