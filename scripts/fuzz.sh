@@ -7,12 +7,15 @@
 #   scripts/fuzz.sh --fast ...         without the address sanitizer (about twice the executions a
 #                                      second, in build-fuzz-fast/), then every input kept is run
 #                                      again through the build with it
+#   scripts/fuzz.sh --max-len 1024 ... inputs of at most that many bytes (libFuzzer's default is
+#                                      4096; a long stream decodes byte by byte and runs slower)
 #   scripts/fuzz.sh ... TARGET...      only these (converter_exchange serial_exchange hex_codec sim_stream)
 # Inputs that reach new code are kept in build-fuzz/corpus/TARGET; a failing input is written
 # to build-fuzz/findings/ and can be replayed with build-fuzz/fuzz/TARGET_fuzz FILE.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 limit=(-max_total_time=20)
+extra=()
 targets=()
 fast=0
 while [[ $# -gt 0 ]]; do
@@ -20,6 +23,7 @@ while [[ $# -gt 0 ]]; do
     --time) limit=(-max_total_time="$2"); shift 2 ;;
     --runs) limit=(-runs="$2"); shift 2 ;;
     --fast) fast=1; shift ;;
+    --max-len) extra=(-max_len="$2"); shift 2 ;;
     -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
   esac
@@ -44,7 +48,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t"
   log="$build/findings/$t.log"
   start=$(date +%s)
-  if ! "$runner/fuzz/${t}_fuzz" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  if ! "$runner/fuzz/${t}_fuzz" "${limit[@]}" "${extra[@]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$build/findings/$t-" "$build/corpus/$t" "$root/fuzz/corpus/$t" >"$log" 2>&1; then
     grep -E 'broken:|ERROR|SUMMARY' "$log" >&2 || tail -20 "$log" >&2
     echo "fuzz $t: FOUND something after $(( $(date +%s) - start )) s; see $log" >&2
