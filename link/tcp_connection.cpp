@@ -54,6 +54,7 @@ void TcpConnection::open()
         return;
     ++m_openAttempts;
     m_failureRaised = false;
+    m_received.clear();
     if (!m_blocking) {
         m_socket.connectToHost(m_address, m_port);
         return;
@@ -76,6 +77,7 @@ void TcpConnection::raiseFailure(const QString& why)
 void TcpConnection::close()
 {
     m_socket.abort();
+    m_received.clear();
 }
 
 bool TcpConnection::isActive() const
@@ -90,7 +92,12 @@ qint64 TcpConnection::bytesWaiting()
     int count = 0;
     if (fd >= 0 && ::ioctl(static_cast<int>(fd), FIONREAD, &count) == 0)
         held = count;
-    return m_socket.bytesAvailable() + held;
+    return buffered() + held;
+}
+
+qint64 TcpConnection::buffered() const
+{
+    return m_received.size() + m_socket.bytesAvailable();
 }
 
 void TcpConnection::pullWaiting()
@@ -99,11 +106,22 @@ void TcpConnection::pullWaiting()
     m_socket.waitForReadyRead(0);
 }
 
+QByteArray TcpConnection::take(qint64 count)
+{
+    // What was taken straight from the descriptor is older than anything in the socket's
+    // buffer: it is taken only while that buffer is empty.
+    QByteArray bytes = m_received.left(count);
+    m_received.remove(0, bytes.size());
+    if (bytes.size() < count)
+        bytes += m_socket.read(count - bytes.size());
+    return bytes;
+}
+
 QByteArray TcpConnection::receive(qint64 count)
 {
-    if (m_socket.bytesAvailable() < count)
+    if (buffered() < count)
         pullWaiting();
-    return m_socket.read(count);
+    return take(count);
 }
 
 void TcpConnection::send(const QByteArray& bytes)
@@ -111,6 +129,15 @@ void TcpConnection::send(const QByteArray& bytes)
     BlockingCall call(m_inBlockingCall);
     if (m_socket.state() != QAbstractSocket::ConnectedState)
         raiseFailure(QStringLiteral("соединение закрыто"));
+    // A command or a frame fits the socket's send buffer: one send call, straight to the
+    // descriptor. Anything else (a full buffer, an error) goes the socket's own way, which
+    // waits, or sees the error and closes.
+    const auto fd = m_socket.socketDescriptor();
+    if (fd >= 0 && m_socket.bytesToWrite() == 0
+        && ::send(static_cast<int>(fd), bytes.constData(), static_cast<std::size_t>(bytes.size()),
+               MSG_DONTWAIT | MSG_NOSIGNAL)
+            == bytes.size())
+        return;
     m_socket.write(bytes);
     m_socket.waitForBytesWritten(kBlockingWaitMs);
     if (m_socket.bytesToWrite() > 0 || m_socket.state() != QAbstractSocket::ConnectedState)
@@ -119,7 +146,7 @@ void TcpConnection::send(const QByteArray& bytes)
 
 bool TcpConnection::waitForData(int timeoutMs)
 {
-    if (m_socket.bytesAvailable() > 0)
+    if (buffered() > 0)
         return true;
     const auto fd = m_socket.socketDescriptor();
     if (fd < 0 || m_socket.state() != QAbstractSocket::ConnectedState)
@@ -132,9 +159,10 @@ bool TcpConnection::waitForData(int timeoutMs)
     } while (ready < 0 && errno == EINTR);
     if (ready <= 0)
         return false;
-    // Tell a closing peer (nothing to read) from a reset one (an error to raise).
-    char probe = 0;
-    const ssize_t n = ::recv(static_cast<int>(fd), &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+    // One read straight from the descriptor takes what came; it also tells a closing
+    // peer (nothing to read) from a reset one (an error to raise).
+    char chunk[4096];
+    const ssize_t n = ::recv(static_cast<int>(fd), chunk, sizeof chunk, MSG_DONTWAIT);
     if (n == 0) {
         // Let the socket see the close, so it stops reporting itself active.
         pullWaiting();
@@ -145,15 +173,15 @@ bool TcpConnection::waitForData(int timeoutMs)
             return false;
         raiseFailure(QString::fromLocal8Bit(std::strerror(errno)));
     }
-    pullWaiting();
-    return m_socket.bytesAvailable() > 0;
+    m_received.append(chunk, n);
+    return true;
 }
 
 QByteArray TcpConnection::read(qint64 maxCount, int timeoutMs)
 {
-    if (m_socket.bytesAvailable() == 0 && !waitForData(timeoutMs))
+    if (buffered() == 0 && !waitForData(timeoutMs))
         return {};
-    return m_socket.read(maxCount);
+    return take(maxCount);
 }
 
 void TcpConnection::reopen()

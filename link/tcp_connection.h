@@ -56,10 +56,16 @@ private:
     void onSocketError(QAbstractSocket::SocketError error);
     // Moves what the operating system holds into the socket's buffer.
     void pullWaiting();
+    // Bytes read and not yet taken: those read straight from the descriptor, then the socket's.
+    qint64 buffered() const;
+    QByteArray take(qint64 count);
     [[noreturn]] void raiseFailure(const QString& why);
 
     ErrorSink& m_errors;
     QTcpSocket m_socket;
+    // Read straight from the descriptor by waitForData, which spares the socket's extra
+    // polls and size queries between a converter's answer and the next send.
+    QByteArray m_received;
     QHostAddress m_address;
     quint16 m_port = 0;
     bool m_blocking = false;
