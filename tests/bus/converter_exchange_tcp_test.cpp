@@ -98,6 +98,27 @@ TEST_F(ConverterTcpTest, probeDiscardsALateReplyAndReadsTheNewOne)
     EXPECT_EQ(peer->received().toHex(' '), (kMark + hex("10") + kSpace + hex("02 01 13")).toHex(' '));
 }
 
+TEST_F(ConverterTcpTest, lateBytesTakenByTheExchangeAndByTheEventLoopAreAllDiscarded)
+{
+    start([](ScriptedPeer& peer) {
+        peer.send(hex("55 55")); // taken by a wait for data
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        peer.send(hex("77 77")); // taken by the window's event loop
+        peer.send(answerCommands(peer) + hex("66 66"));
+        peer.waitForClose();
+    });
+    ASSERT_TRUE(connection.waitForData(10000));
+    const QDeadlineTimer loop(300);
+    while (connection.bytesWaiting() < 4 && !loop.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    ASSERT_EQ(connection.bytesWaiting(), 4);
+
+    EXPECT_TRUE(Exchange(context));
+
+    EXPECT_EQ(messages, QStringList { QString() });
+    EXPECT_EQ(request.ReplyBuffer[0], 0x66);
+}
+
 TEST_F(ConverterTcpTest, silentConverter)
 {
     start([](ScriptedPeer& peer) { peer.waitForClose(); });
