@@ -140,9 +140,13 @@ void SerialPort::writeByte(std::uint8_t byte)
     // Straight to the line: the driver's queue takes a byte at once, so QSerialPort's wait for
     // the line to be writable would only put a system call before every byte.
     const int fd = m_port.handle();
-    if (::write(fd, &byte, 1) == 1)
+    ssize_t written = 0;
+    do
+        written = ::write(fd, &byte, 1);
+    while (written < 0 && errno == EINTR);
+    if (written == 1)
         return;
-    if (errno != EAGAIN && errno != EWOULDBLOCK)
+    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
         return; // a vanished device: the reads that follow find nothing
     pollfd writable { fd, POLLOUT, 0 };
     if (::poll(&writable, 1, m_timeouts.writeTotalMultiplierMs + m_timeouts.writeTotalConstantMs) == 1
