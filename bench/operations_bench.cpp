@@ -5,7 +5,7 @@
 // operation really exchanged, as bussim's journal lists them. Then start-up to a shown
 // window and peak resident memory of the real program start (RunBusaddr).
 //
-//   build/bench/operations_bench [--link converter|pty|pty+echo] [--skip-startup]
+//   build/bench/operations_bench [--link converter|pty|pty+echo] [--runs N] [--skip-startup]
 #include "app/command_line.h"
 #include "app/main_window.h"
 #include "link/error_sink.h"
@@ -42,6 +42,8 @@ namespace {
 
 // 9600 baud, 11 bits a byte (start, 8 data, ninth bit, stop).
 constexpr double kByteMs = 11.0 * 1000.0 / 9600.0;
+// A single exchange moves by a fraction of a millisecond between runs: it takes more of them.
+constexpr int kShortRuns = 9;
 // The waits the protocol mandates.
 constexpr double kEchoProbeMs = 20;         // serial line: the read for the address's echo
 constexpr double kSerialProbeReplyMs = 20;  // serial line: a probe's missing reply byte
@@ -272,24 +274,25 @@ public:
         return row;
     }
 
-    // A short operation varies by a fraction of a millisecond from run to run: the row of
-    // median time over several runs, each undone (unmeasured) before the next.
+    // The row of median ratio over several runs, so that a moment the machine spends
+    // elsewhere does not stand as the operation's figure. An operation that changes the
+    // installation is undone (unmeasured) before the next run.
     Row runMedian(const QString& name, const Latencies& latencies, int repeats,
-        const std::function<QString(HeadlessSession&)>& operation, const std::function<QString(HeadlessSession&)>& undo)
+        const std::function<QString(HeadlessSession&)>& operation,
+        const std::function<QString(HeadlessSession&)>& undo = {})
     {
         std::vector<Row> rows;
         for (int i = 0; i < repeats; ++i) {
             rows.push_back(run(name, latencies, operation));
-            const QString undone = undo(m_session);
+            const QString undone = undo ? undo(m_session) : QString();
             if (!rows.back().check.isEmpty() || !undone.isEmpty()) {
                 rows.back().check = rows.back().check.isEmpty() ? QStringLiteral("undo: ") + undone : rows.back().check;
                 return rows.back();
             }
         }
-        std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.ms < b.ms; });
-        Row median = rows[rows.size() / 2];
-        median.operation = QStringLiteral("%1 (median of %2)").arg(name).arg(repeats);
-        return median;
+        const auto ratio = [](const Row& r) { return r.floorMs > 0 ? r.ms / r.floorMs : 0; };
+        std::sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) { return ratio(a) < ratio(b); });
+        return rows[rows.size() / 2];
     }
 
 private:
@@ -312,7 +315,7 @@ void printRow(Line line, const Row& row)
 }
 
 std::vector<Row> measureLine(Line line, const QString& emptyConfig, const QString& dir, const Latencies& latencies,
-    ErrorSink& errors)
+    int runs, ErrorSink& errors)
 {
     std::vector<Row> rows;
     const QString journal = dir + QStringLiteral("/journal-%1.txt").arg(lineName(line));
@@ -320,7 +323,7 @@ std::vector<Row> measureLine(Line line, const QString& emptyConfig, const QStrin
         Stand empty(line, emptyConfig, journal, errors);
         if (!empty.open())
             return rows;
-        rows.push_back(empty.run(QStringLiteral("list 00-FF, empty installation"), latencies, [](HeadlessSession& s) {
+        rows.push_back(empty.runMedian(QStringLiteral("list 00-FF, empty installation"), latencies, runs, [](HeadlessSession& s) {
             s.fields.listStart = QStringLiteral("00");
             s.fields.listEnd = QStringLiteral("FF");
             s.list();
@@ -332,7 +335,7 @@ std::vector<Row> measureLine(Line line, const QString& emptyConfig, const QStrin
     if (!stand.open())
         return rows;
     const auto add = [&](const QString& name, const std::function<QString(HeadlessSession&)>& operation) {
-        rows.push_back(stand.run(name, latencies, operation));
+        rows.push_back(stand.runMedian(name, latencies, runs, operation));
         printRow(line, rows.back());
     };
     add(QStringLiteral("list 00-FF, default installation"), [](HeadlessSession& s) {
@@ -375,10 +378,9 @@ std::vector<Row> measureLine(Line line, const QString& emptyConfig, const QStrin
             return expect(s.fields.sensorMessage == QLatin1String("O.Key"), s.fields.sensorMessage);
         };
     };
-    constexpr int kRepeats = 9;
     const auto addMedian = [&](const QString& name, const std::function<QString(HeadlessSession&)>& operation,
                                const std::function<QString(HeadlessSession&)>& undo) {
-        rows.push_back(stand.runMedian(name, latencies, kRepeats, operation, undo));
+        rows.push_back(stand.runMedian(name, latencies, kShortRuns, operation, undo));
         printRow(line, rows.back());
     };
     addMedian(QStringLiteral("sensor write 5 -> 6 on 10"), writeSensor(QStringLiteral("5"), QStringLiteral("6")),
@@ -520,14 +522,18 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList only;
     bool startup = true;
+    int runs = 3;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--link") && i + 1 < args.size())
             only << args[++i];
         else if (args[i] == QLatin1String("--skip-startup"))
             startup = false;
+        else if (args[i] == QLatin1String("--runs") && i + 1 < args.size() && args[i + 1].toInt() > 0)
+            runs = args[++i].toInt();
         else {
-            std::fprintf(stderr, "usage: operations_bench [--link converter|pty|pty+echo]... [--skip-startup]\n");
+            std::fprintf(stderr,
+                "usage: operations_bench [--link converter|pty|pty+echo]... [--runs N] [--skip-startup]\n");
             return 2;
         }
     }
@@ -542,10 +548,10 @@ int main(int argc, char** argv)
     const Latencies latencies = readLatencies(QStringLiteral(DEFAULT_INSTALLATION_PATH));
     PrintErrors errors;
 
-    std::printf("Operations against bussim with wire timing (%.3f ms a byte), one run each (the single-exchange\n"
-                "rows: the median of nine); the floor counts the mandated waits, the wire time of the frames\n"
-                "bussim's journal lists, and the controllers' latency.\n\n",
-        kByteMs);
+    std::printf("Operations against bussim with wire timing (%.3f ms a byte), each row the run of median ratio\n"
+                "of %d (the two single-exchange rows: of %d); the floor counts the mandated waits, the wire time of\n"
+                "the frames bussim's journal lists, and the controllers' latency.\n\n",
+        kByteMs, runs, kShortRuns);
     std::printf("%-10s %-42s %9s %9s %6s %s %6s %7s %7s\n", "link", "operation", "time ms", "floor ms", "ratio", " ",
         "frames", "bus B", "CPU");
     bool allInTarget = true;
@@ -553,7 +559,7 @@ int main(int argc, char** argv)
     for (const Line line : { Line::Converter, Line::Pty, Line::PtyEcho }) {
         if (!only.isEmpty() && !only.contains(QString::fromLatin1(lineName(line))))
             continue;
-        for (const Row& row : measureLine(line, emptyConfig, dir.path(), latencies, errors)) {
+        for (const Row& row : measureLine(line, emptyConfig, dir.path(), latencies, runs, errors)) {
             allInTarget = allInTarget && row.floorMs > 0 && row.ms / row.floorMs <= 1.03 && row.check.isEmpty();
             if (row.operation.startsWith(QLatin1String("list")))
                 worstListCpu = std::max(worstListCpu, row.cpuPercent);
