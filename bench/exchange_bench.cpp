@@ -76,7 +76,7 @@ int main(int argc, char** argv)
 
     {
         QProcess sim;
-        const QString where = startSim(sim, { "--listen", "127.0.0.1:0", "--journal", "/dev/null" });
+        const QString where = startSim(sim, { "--listen", "127.0.0.1:0", "--journal", "/dev/null", "--punctual" });
         TcpConnection tcp(errors);
         tcp.setAddress(QHostAddress(QStringLiteral("127.0.0.1")));
         tcp.setPort(static_cast<quint16>(where.section(':', -1).toUInt()));
@@ -92,7 +92,7 @@ int main(int argc, char** argv)
     }
     for (const bool echo : { false, true }) {
         QProcess sim;
-        QStringList args { "--pty", "--journal", "/dev/null" };
+        QStringList args { "--pty", "--journal", "/dev/null", "--punctual" };
         if (echo)
             args << "--echo";
         const QString where = startSim(sim, args);

@@ -218,7 +218,8 @@ public:
         : m_line(line), m_journal(journalPath), m_session(errors)
     {
         QFile::remove(journalPath);
-        QStringList args { QStringLiteral("--journal"), journalPath };
+        // Punctual: a byte leaves when the wire clock says, not when a sleeping CPU wakes.
+        QStringList args { QStringLiteral("--journal"), journalPath, QStringLiteral("--punctual") };
         if (!config.isEmpty())
             args << QStringLiteral("--config") << config;
         if (line == Line::Converter)

@@ -6,7 +6,7 @@ namespace bussim {
 
 std::string usage()
 {
-    return "usage: bussim [--listen ADDRESS:PORT] [--pty [--echo]] [--config FILE] [--no-wire-timing]\n"
+    return "usage: bussim [--listen ADDRESS:PORT] [--pty [--echo]] [--config FILE] [--no-wire-timing] [--punctual]\n"
            "              [--journal FILE] [--state FILE]\n"
            "\n"
            "Simulates an installation of controllers and sensors on a 9-bit bus, reached through a\n"
@@ -17,6 +17,8 @@ std::string usage()
            "  --echo                 the pseudo-terminal line returns every byte sent on it\n"
            "  --config FILE          the installation as JSON (default: the built-in demo installation)\n"
            "  --no-wire-timing       bytes cross the bus at once instead of 1.146 ms each\n"
+           "  --punctual             wakes 100 us before each byte is due and waits the rest awake, so\n"
+           "                         bytes leave on time (for benchmarks; costs CPU)\n"
            "  --journal FILE         appends the bus journal to FILE instead of standard error\n"
            "  --state FILE           keeps the installation's present state in FILE (JSON)\n"
            "  --help                 shows this text\n"
@@ -79,6 +81,9 @@ Options parseArguments(const std::vector<std::string>& args)
         } else if (arg == "--no-wire-timing") {
             noValue();
             options.wireTiming = false;
+        } else if (arg == "--punctual") {
+            noValue();
+            options.punctual = true;
         } else if (arg == "--echo") {
             noValue();
             options.echo = true;

@@ -20,6 +20,7 @@ struct Options {
     bool pty = false;
     std::optional<std::string> config;
     bool wireTiming = true;
+    bool punctual = false;
     bool echo = false;
     std::optional<std::string> journal;
     std::optional<std::string> state;

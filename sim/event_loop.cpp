@@ -78,8 +78,12 @@ void EventLoop::runDueTimers()
 void EventLoop::runOnce(Clock::duration maxWait)
 {
     Clock::duration wait = maxWait;
-    if (!timers_.empty())
-        wait = std::min(wait, std::max(Clock::duration::zero(), timers_.begin()->first - Clock::now()));
+    bool stayAwake = false;
+    if (!timers_.empty()) {
+        const Clock::duration untilDue = std::max(Clock::duration::zero(), timers_.begin()->first - Clock::now());
+        stayAwake = untilDue > Clock::duration::zero() && untilDue <= awakeBefore_;
+        wait = std::min(wait, untilDue <= awakeBefore_ ? Clock::duration::zero() : untilDue - awakeBefore_);
+    }
 
     std::vector<pollfd> fds;
     std::vector<std::uint64_t> ids;
@@ -100,6 +104,10 @@ void EventLoop::runOnce(Clock::duration maxWait)
                 continue;
             FdHandler handler = w->handler;
             handler(fds[i].revents);
+        }
+    } else if (stayAwake) {
+        const Clock::time_point due = timers_.begin()->first;
+        while (Clock::now() < due) {
         }
     }
     runDueTimers();

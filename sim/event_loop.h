@@ -33,6 +33,10 @@ public:
     // through only while the loop sleeps, so none is missed between a check and the wait.
     void setWaitMask(const sigset_t& mask) { waitMask_ = mask; }
 
+    // Ends the sleep this long before the next timer is due and waits the rest awake: a
+    // sleeping CPU, above all a virtual one, wakes tens of microseconds late. Zero: sleeps.
+    void setAwakeBefore(Clock::duration lead) { awakeBefore_ = lead; }
+
     // Runs until stop() is called or *quit turns non-zero.
     void run(const volatile std::sig_atomic_t* quit = nullptr);
     // One round: waits at most maxWait for an fd or the next timer, then dispatches.
@@ -55,6 +59,7 @@ private:
     std::map<TimerId, std::pair<Clock::time_point, std::function<void()>>> actions_;
     TimerId nextTimerId_ = 1;
     std::optional<sigset_t> waitMask_;
+    Clock::duration awakeBefore_ = Clock::duration::zero();
     bool stopped_ = false;
 };
 

@@ -85,6 +85,8 @@ int main(int argc, char** argv)
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     EventLoop loop;
     loop.setWaitMask(waitMask);
+    if (options.punctual)
+        loop.setAwakeBefore(std::chrono::microseconds(100));
 
     std::vector<Controller> controllers;
     for (const ControllerSetup& setup : installation.controllers)

@@ -10,7 +10,8 @@ namespace {
 TEST(BussimCli, everyOptionIsTaken)
 {
     const Options o = bussim::parseArguments(
-        {"--listen", "127.0.0.1:0", "--pty", "--config", "inst.json", "--no-wire-timing", "--echo", "--journal=j.txt"});
+        {"--listen", "127.0.0.1:0", "--pty", "--config", "inst.json", "--no-wire-timing", "--echo", "--journal=j.txt",
+         "--punctual"});
     ASSERT_TRUE(o.listen);
     EXPECT_EQ(*o.listen, (bussim::ListenAddress{"127.0.0.1", 0}));
     EXPECT_TRUE(o.pty);
@@ -18,6 +19,7 @@ TEST(BussimCli, everyOptionIsTaken)
     EXPECT_FALSE(o.wireTiming);
     EXPECT_TRUE(o.echo);
     EXPECT_EQ(o.journal, "j.txt");
+    EXPECT_TRUE(o.punctual);
 }
 
 TEST(BussimCli, defaultsKeepWireTimingAndTheStandardError)
@@ -25,6 +27,7 @@ TEST(BussimCli, defaultsKeepWireTimingAndTheStandardError)
     const Options o = bussim::parseArguments({"--listen=0.0.0.0:10001"});
     EXPECT_EQ(o.listen->port, 10001);
     EXPECT_TRUE(o.wireTiming);
+    EXPECT_FALSE(o.punctual);
     EXPECT_FALSE(o.config);
     EXPECT_FALSE(o.journal);
 }
