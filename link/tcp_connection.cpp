@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -130,15 +131,18 @@ void TcpConnection::send(const QByteArray& bytes)
     if (m_socket.state() != QAbstractSocket::ConnectedState)
         raiseFailure(QStringLiteral("соединение закрыто"));
     // A command or a frame fits the socket's send buffer: one send call, straight to the
-    // descriptor. Anything else (a full buffer, an error) goes the socket's own way, which
-    // waits, or sees the error and closes.
+    // descriptor. What it did not take (a full buffer, an error) goes the socket's own way,
+    // which waits, or sees the error and closes.
+    qint64 sent = 0;
     const auto fd = m_socket.socketDescriptor();
-    if (fd >= 0 && m_socket.bytesToWrite() == 0
-        && ::send(static_cast<int>(fd), bytes.constData(), static_cast<std::size_t>(bytes.size()),
-               MSG_DONTWAIT | MSG_NOSIGNAL)
-            == bytes.size())
-        return;
-    m_socket.write(bytes);
+    if (fd >= 0 && m_socket.bytesToWrite() == 0) {
+        const ssize_t n = ::send(static_cast<int>(fd), bytes.constData(), static_cast<std::size_t>(bytes.size()),
+                                 MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n == bytes.size())
+            return;
+        sent = std::max<ssize_t>(n, 0);
+    }
+    m_socket.write(bytes.mid(sent));
     m_socket.waitForBytesWritten(kBlockingWaitMs);
     if (m_socket.bytesToWrite() > 0 || m_socket.state() != QAbstractSocket::ConnectedState)
         raiseFailure(m_socket.errorString());
