@@ -27,7 +27,7 @@ bool SerialPort::open(const QString& selectorText)
         return false;
     // QSerialPort takes the UUCP lock and TIOCEXCL, so a second opener fails.
     m_port.setPortName(path);
-    m_modemLines = ModemLines::Unknown;
+    m_noModemLines = false;
     return m_port.open(QIODevice::ReadWrite);
 }
 
@@ -101,16 +101,15 @@ void SerialPort::applySettings(const LineSettings& settings)
     if (std::memcmp(&tio, &now, sizeof tio) != 0)
         ::ioctl(fd, TCSETSW2, &tio);
 
-    if (m_modemLines == ModemLines::None)
+    if (m_noModemLines)
         return;
     int lines = 0;
     if (::ioctl(fd, TIOCMGET, &lines) != 0) {
         // A pty has none, and will have none for as long as it is open.
         if (errno == ENOTTY || errno == EINVAL)
-            m_modemLines = ModemLines::None;
+            m_noModemLines = true;
         return;
     }
-    m_modemLines = ModemLines::Present;
     const int wanted = (lines & ~(TIOCM_DTR | TIOCM_RTS)) | (settings.dtr ? TIOCM_DTR : 0)
         | (settings.rts ? TIOCM_RTS : 0);
     if (wanted != lines)

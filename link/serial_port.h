@@ -28,8 +28,8 @@ public:
 private:
     QSerialPort m_port;
     LineTimeouts m_timeouts;
-    // Asked once per opening: a device without modem lines does not grow them.
-    enum class ModemLines { Unknown, None, Present } m_modemLines = ModemLines::Unknown;
+    // Found once per opening: a device without modem lines does not grow them.
+    bool m_noModemLines = false;
 };
 
 } // namespace busaddr
