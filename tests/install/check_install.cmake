@@ -17,6 +17,8 @@ set(expected
   share/bash-completion/completions/bussim
   share/doc/busaddr/README.md
   share/doc/busaddr/bussim.md
+  share/doc/busaddr/copyright
+  share/doc/busaddr/changelog.gz
   share/doc/busaddr/examples/default_installation.json
   share/doc/busaddr/examples/faults.json)
 
@@ -29,8 +31,8 @@ if(NOT installed STREQUAL sorted_expected)
   message(FATAL_ERROR "installed:\n  ${installed}\nexpected:\n  ${sorted_expected}")
 endif()
 
-# Every program comes with its manual page and its completion; the pages go in gzipped, as their
-# sources stand now.
+# Every program comes with its manual page and its completion; the pages and the changelog go in
+# gzipped, as their sources stand now.
 file(GLOB programs RELATIVE "${PREFIX}/bin" "${PREFIX}/bin/*")
 foreach(program IN LISTS programs)
   foreach(file "share/man/man1/${program}.1.gz" "share/bash-completion/completions/${program}")
@@ -44,6 +46,11 @@ foreach(program IN LISTS programs)
     message(FATAL_ERROR "share/man/man1/${program}.1.gz is not packaging/man/${program}.1")
   endif()
 endforeach()
+execute_process(COMMAND gzip -dc "${PREFIX}/share/doc/busaddr/changelog.gz" OUTPUT_VARIABLE changelog)
+file(READ "${SOURCE_DIR}/packaging/changelog" source)
+if(NOT changelog STREQUAL source)
+  message(FATAL_ERROR "share/doc/busaddr/changelog.gz is not packaging/changelog")
+endif()
 
 # The desktop entry starts the installed program by name and names our icon.
 file(STRINGS "${PREFIX}/share/applications/busaddr.desktop" entry)
