@@ -3,7 +3,7 @@
 # usage: bash_completion_test.sh COMPLETION_DIR PROGRAM...
 # Each PROGRAM is a built binary; its --help lists the options its completion must offer.
 set -uo pipefail
-export LC_ALL=C
+export LC_ALL=C.UTF-8
 completions=$1
 shift
 
