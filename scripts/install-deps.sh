@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev
   xvfb xauth fonts-dejavu-core fonts-liberation2
   dpkg-dev file
+  lintian mandoc man-db groff-base bash-completion
   clang libclang-rt-14-dev
 )
 # Extra tools for looking at the window by hand: --dev

@@ -1,4 +1,4 @@
-# cmake -DBUILD_DIR=... -DPREFIX=... -DVERSION=... -P check_install.cmake
+# cmake -DSOURCE_DIR=... -DBUILD_DIR=... -DPREFIX=... -DVERSION=... -P check_install.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}"
   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -11,9 +11,16 @@ set(expected
   bin/bussim
   share/applications/busaddr.desktop
   share/icons/hicolor/scalable/apps/busaddr.svg
+  share/man/man1/busaddr.1.gz
+  share/man/man1/bussim.1.gz
+  share/bash-completion/completions/busaddr
+  share/bash-completion/completions/bussim
   share/doc/busaddr/README.md
   share/doc/busaddr/bussim.md
-  share/doc/busaddr/examples/default_installation.json)
+  share/doc/busaddr/copyright
+  share/doc/busaddr/changelog.gz
+  share/doc/busaddr/examples/default_installation.json
+  share/doc/busaddr/examples/faults.json)
 
 # Exactly these files, nothing else (no test, benchmark or library).
 file(GLOB_RECURSE installed RELATIVE "${PREFIX}" "${PREFIX}/*")
@@ -22,6 +29,27 @@ set(sorted_expected ${expected})
 list(SORT sorted_expected)
 if(NOT installed STREQUAL sorted_expected)
   message(FATAL_ERROR "installed:\n  ${installed}\nexpected:\n  ${sorted_expected}")
+endif()
+
+# Every program comes with its manual page and its completion; the pages and the changelog go in
+# gzipped, as their sources stand now.
+file(GLOB programs RELATIVE "${PREFIX}/bin" "${PREFIX}/bin/*")
+foreach(program IN LISTS programs)
+  foreach(file "share/man/man1/${program}.1.gz" "share/bash-completion/completions/${program}")
+    if(NOT EXISTS "${PREFIX}/${file}")
+      message(FATAL_ERROR "${program} is installed without ${file}")
+    endif()
+  endforeach()
+  execute_process(COMMAND gzip -dc "${PREFIX}/share/man/man1/${program}.1.gz" OUTPUT_VARIABLE page)
+  file(READ "${SOURCE_DIR}/packaging/man/${program}.1" source)
+  if(NOT page STREQUAL source)
+    message(FATAL_ERROR "share/man/man1/${program}.1.gz is not packaging/man/${program}.1")
+  endif()
+endforeach()
+execute_process(COMMAND gzip -dc "${PREFIX}/share/doc/busaddr/changelog.gz" OUTPUT_VARIABLE changelog)
+file(READ "${SOURCE_DIR}/packaging/changelog" source)
+if(NOT changelog STREQUAL source)
+  message(FATAL_ERROR "share/doc/busaddr/changelog.gz is not packaging/changelog")
 endif()
 
 # The desktop entry starts the installed program by name and names our icon.
