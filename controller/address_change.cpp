@@ -1,6 +1,7 @@
 #include "address_change.h"
 
 #include "bus/hex_codec.h"
+#include "bus/hex_field.h"
 #include "controller/controller_steps.h"
 #include "controller/controller_view.h"
 
@@ -14,7 +15,7 @@ const QString kWritten = QStringLiteral(" O.Key");
 
 QString stepped(const QString& text, int step)
 {
-    const auto value = static_cast<std::uint8_t>(HexToByte(text.toStdString()) + step);
+    const auto value = static_cast<std::uint8_t>(HexFieldToByte(text) + step);
     return QString::fromStdString(ByteToHex(value));
 }
 
@@ -44,7 +45,7 @@ void WriteNewControllerAddress(ControllerView& view)
         return;
     }
     ExchangeContext context = view.exchangeContext();
-    if (!WriteControllerAddress(context, HexToByte(present.toStdString()), HexToByte(wanted.toStdString()),
+    if (!WriteControllerAddress(context, HexFieldToByte(present), HexFieldToByte(wanted),
             view.controllerType()))
         return;
     view.setControllerMessage(kWritten);

@@ -1,6 +1,7 @@
 #include "controller_search.h"
 
 #include "bus/hex_codec.h"
+#include "bus/hex_field.h"
 #include "controller/controller_steps.h"
 #include "controller/controller_type_names.h"
 #include "controller/controller_view.h"
@@ -83,7 +84,7 @@ void ControllerSearch::search()
 
     for (int column = 0; column < 4; ++column)
         m_view.setIdentityCell(column, QString());
-    auto address = HexToByte(m_view.controllerAddressText().toStdString());
+    auto address = HexFieldToByte(m_view.controllerAddressText());
     for (;;) {
         m_view.setControllerAddressText(hex(address));
         m_view.processMessages();
@@ -115,8 +116,8 @@ void ControllerSearch::list()
     m_view.clearList();
     m_view.setProbedAddressShown(true);
     int row = 0;
-    const int first = HexToByte(m_view.listStartText().toStdString());
-    const int last = HexToByte(m_view.listEndText().toStdString());
+    const int first = HexFieldToByte(m_view.listStartText());
+    const int last = HexFieldToByte(m_view.listEndText());
     for (int address = first; address <= last; ++address) {
         const auto a = static_cast<std::uint8_t>(address);
         m_view.setProbedAddress(hex(a));

@@ -1,6 +1,6 @@
 #include "identity_read.h"
 
-#include "bus/hex_codec.h"
+#include "bus/hex_field.h"
 #include "controller/controller_steps.h"
 #include "controller/controller_view.h"
 
@@ -9,7 +9,7 @@ namespace busaddr {
 void ShowControllerIdentity(ControllerView& view)
 {
     ExchangeContext context = view.exchangeContext();
-    const auto identity = ReadIdentity(context, HexToByte(view.controllerAddressText().toStdString()));
+    const auto identity = ReadIdentity(context, HexFieldToByte(view.controllerAddressText()));
     if (!identity)
         return;
     const auto cells = identity->cells();

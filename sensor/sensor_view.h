@@ -36,7 +36,7 @@ public:
 // What a sensor operation shows instead of sending an address a line does not have.
 inline const QString kSensorAddressRefused = QStringLiteral("Ош.адр.");
 
-// meAdrK read as two hex digits (HexToByte rules).
+// meAdrK read as two hex digits (HexFieldToByte).
 std::uint8_t controllerAddress(const SensorView& view);
 
 // A decimal address field; when it holds no number the conversion-error message is
