@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -83,6 +84,8 @@ public:
     LinkState link;
     RequestState request;
     std::uint8_t ControllerType = kInitialControllerType;
+    // The controller whose identity sgDataAVSId shows (ControllerView::shownController).
+    std::optional<ShownController> shown;
 
     // One request/reply exchange over the chosen link, with its outcome in edMessK.
     // True only for an accepted reply; its data then stand in request.ReplyBuffer.
@@ -168,6 +171,8 @@ private:
     void setIdentityCell(int column, const QString& text) override;
     std::uint8_t controllerType() const override { return ControllerType; }
     void setControllerType(std::uint8_t type) override { ControllerType = type; }
+    std::optional<ShownController> shownController() const override { return shown; }
+    void setShownController(const std::optional<ShownController>& controller) override { shown = controller; }
     void setSensorPanelShown(bool shown) override { setCompact(!shown); }
     QString listStartText() const override;
     QString listEndText() const override;

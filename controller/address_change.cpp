@@ -10,7 +10,9 @@ namespace busaddr {
 namespace {
 
 const QString kSameAddress = QStringLiteral(" АдрК=");
+const QString kNotInView = QStringLiteral("Нет АVSid");
 const QString kNoNewAddress = QStringLiteral("Нет нов.адр.");
+const QString kAddressTaken = QStringLiteral("Адрес занят");
 const QString kWritten = QStringLiteral(" O.Key");
 
 QString stepped(const QString& text, int step)
@@ -39,17 +41,35 @@ void WriteNewControllerAddress(ControllerView& view)
         view.setControllerMessage(kSameAddress + present);
         return;
     }
-    // Before the first identity read the cell is empty: nothing to write into the controller.
+    // Only to the controller whose identity is on screen, in its own form: another one could
+    // take the other form as a different byte, and a controller moved by mistake is found
+    // again only on site.
+    const auto target = ControllerInView(view.shownController(), present);
+    if (!target) {
+        view.setControllerMessage(kNotInView);
+        return;
+    }
     if (wanted.isEmpty()) {
         view.setControllerMessage(kNoNewAddress);
         return;
     }
+    const std::uint8_t newAddress = HexFieldToByte(wanted);
     ExchangeContext context = view.exchangeContext();
-    if (!WriteControllerAddress(context, HexFieldToByte(present), HexFieldToByte(wanted),
-            view.controllerType()))
+    // Two controllers on one address answer on top of each other and can only be parted on site.
+    switch (ProbeAddressUse(context, newAddress)) {
+    case AddressUse::Free:
+        break;
+    case AddressUse::Taken:
+        view.setControllerMessage(kAddressTaken);
+        return;
+    case AddressUse::Unknown: // the exchange's message says why
+        return;
+    }
+    if (!WriteControllerAddress(context, target->address, newAddress, target->type))
         return;
     view.setControllerMessage(kWritten);
     view.setControllerAddressText(wanted);
+    view.setShownController(ShownController { newAddress, target->type });
 }
 
 } // namespace busaddr

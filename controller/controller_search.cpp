@@ -84,6 +84,7 @@ void ControllerSearch::search()
 
     for (int column = 0; column < 4; ++column)
         m_view.setIdentityCell(column, QString());
+    m_view.setShownController(std::nullopt);
     auto address = HexFieldToByte(m_view.controllerAddressText());
     for (;;) {
         m_view.setControllerAddressText(hex(address));
@@ -143,7 +144,10 @@ void ControllerSearch::list()
 
 void ControllerSearch::takeListedAddress()
 {
-    m_view.setControllerAddressText(m_view.currentListIdentity().left(2));
+    // An empty row names no address: emptying the field would send the next request to 00.
+    const QString address = m_view.currentListIdentity().left(2);
+    if (address.size() == 2)
+        m_view.setControllerAddressText(address);
 }
 
 } // namespace busaddr

@@ -9,13 +9,16 @@ namespace busaddr {
 void ShowControllerIdentity(ControllerView& view)
 {
     ExchangeContext context = view.exchangeContext();
-    const auto identity = ReadIdentity(context, HexFieldToByte(view.controllerAddressText()));
+    const std::uint8_t address = HexFieldToByte(view.controllerAddressText());
+    const auto identity = ReadIdentity(context, address);
     if (!identity)
         return;
     const auto cells = identity->cells();
     for (int column = 0; column < 4; ++column)
         view.setIdentityCell(column, cells[column]);
     view.setControllerType(identity->type);
+    // The controller is where it answered, whatever its block says.
+    view.setShownController(ShownController { address, identity->type });
     view.setSensorPanelShown(HasSensorLines(identity->type));
 }
 

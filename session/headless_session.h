@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -56,6 +57,8 @@ public:
     LinkState link;
     RequestState request;
     std::uint8_t ControllerType = 74;
+    // The controller whose identity the fields show (ControllerView::shownController).
+    std::optional<ShownController> shown;
     // Runs at every "process pending window messages" of an operation, after the events.
     std::function<void()> meanwhile;
 
@@ -84,6 +87,8 @@ public:
     void setIdentityCell(int column, const QString& text) override { fields.identity.at(column) = text; }
     std::uint8_t controllerType() const override { return ControllerType; }
     void setControllerType(std::uint8_t type) override { ControllerType = type; }
+    std::optional<ShownController> shownController() const override { return shown; }
+    void setShownController(const std::optional<ShownController>& controller) override { shown = controller; }
     void setSensorPanelShown(bool shown) override { fields.sensorPanel = shown; }
     QString listStartText() const override { return fields.listStart; }
     QString listEndText() const override { return fields.listEnd; }

@@ -20,6 +20,7 @@ public:
     QString controllerAddress = QStringLiteral("10");
     std::array<QString, 4> identity;
     std::uint8_t type = 74;
+    std::optional<ShownController> shown;
     bool sensorPanel = false;
     QString listStart = QStringLiteral("00");
     QString listEnd = QStringLiteral("FF");
@@ -41,6 +42,8 @@ public:
     void setIdentityCell(int column, const QString& text) override { identity.at(column) = text; }
     std::uint8_t controllerType() const override { return type; }
     void setControllerType(std::uint8_t t) override { type = t; }
+    std::optional<ShownController> shownController() const override { return shown; }
+    void setShownController(const std::optional<ShownController>& c) override { shown = c; }
     void setSensorPanelShown(bool shown) override { sensorPanel = shown; }
     QString listStartText() const override { return listStart; }
     QString listEndText() const override { return listEnd; }

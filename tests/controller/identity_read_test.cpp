@@ -28,6 +28,7 @@ TEST_F(IdentityRead, fillsTheGridAndSetsTheType)
     EXPECT_EQ(view.type, 0x23);
     EXPECT_TRUE(view.sensorPanel);
     EXPECT_EQ(view.message(), "O.Key") << "the exchange's own outcome, no text of the read's";
+    EXPECT_EQ(view.shown, (ShownController { 0x10, 0x23 }));
 }
 
 TEST_F(IdentityRead, sensorPanelOnlyBelowType64)
@@ -47,9 +48,11 @@ TEST_F(IdentityRead, failedReadChangesNothing)
     view.identity = { "12", "41", "00", "0A1B" };
     view.type = 0x41;
     view.sensorPanel = false;
+    view.shown = ShownController { 0x12, 0x41 };
     view.controllerAddress = "11"; // nobody there
 
     ShowControllerIdentity(view);
+    EXPECT_EQ(view.shown, (ShownController { 0x12, 0x41 }));
 
     EXPECT_EQ(view.identity, (std::array<QString, 4> { "12", "41", "00", "0A1B" }));
     EXPECT_EQ(view.type, 0x41);

@@ -70,7 +70,7 @@ const Fault kFaults[] = {
 };
 
 const Operation kOperations[] = {
-    { "identity read", 1 }, { "search", 6 }, { "list", 5 }, { "address write", 1 },
+    { "identity read", 1 }, { "search", 6 }, { "list", 5 }, { "address write", 2 }, // the probe of the new address, the write
     { "sensor query", 1 }, { "survey", 64 }, { "sensor write", 1 }, { "find-and-write", 65 },
 };
 
@@ -162,7 +162,9 @@ Outcome FaultMatrix::runOperation()
 {
     HeadlessSession& s = session;
     s.fields.controllerAddress = "F8";
-    s.ControllerType = 0x23; // as an identity read of F8 earlier would have left it
+    // As an identity read of F8 earlier would have left them.
+    s.ControllerType = 0x23;
+    s.shown = ShownController { 0xF8, 0x23 };
     s.fields.controllerMessage = "(none)";
     const bool vanishes = std::string(fault().name) == "pty vanishes mid-operation";
     if (vanishes && !loop())

@@ -88,6 +88,39 @@ TEST_P(Headless, operationsRunAsInTheWindow)
     EXPECT_TRUE(errors.shown.isEmpty());
 }
 
+TEST_P(Headless, controllerWritesGoOnlyToTheShownControllerAndOnlyOntoAFreeAddress)
+{
+    session.fields.controllerAddress = "10";
+    session.fields.identity[0] = "11";
+    session.writeControllerAddress();
+    EXPECT_EQ(session.fields.controllerMessage, "Нет АVSid") << "no identity read yet";
+
+    session.identityRead();
+    ASSERT_EQ(session.shown, (ShownController { 0x10, 0x23 }));
+    session.fields.identity[0] = "12";
+    session.writeControllerAddress();
+    EXPECT_EQ(session.fields.controllerMessage, "Адрес занят");
+    EXPECT_EQ(session.fields.controllerAddress, "10");
+
+    session.fields.controllerAddress = "20";
+    session.fields.identity[0] = "21";
+    session.writeControllerAddress();
+    EXPECT_EQ(session.fields.controllerMessage, "Нет АVSid") << "20 was never read";
+
+    session.fields.controllerAddress = "10";
+    session.writeControllerAddress();
+    EXPECT_EQ(session.fields.controllerMessage, " O.Key");
+    EXPECT_EQ(session.fields.controllerAddress, "21");
+    EXPECT_EQ(session.shown, (ShownController { 0x21, 0x23 }));
+
+    // Put back, without another read.
+    session.fields.identity[0] = "10";
+    session.writeControllerAddress();
+    EXPECT_EQ(session.fields.controllerMessage, " O.Key");
+    EXPECT_EQ(session.fields.controllerAddress, "10");
+    EXPECT_TRUE(errors.shown.isEmpty());
+}
+
 std::string LinkName(const ::testing::TestParamInfo<bool>& info)
 {
     return info.param ? "converter" : "echoingSerialLine";
