@@ -197,6 +197,7 @@ void TForm1::createSensorPanel()
     bind(sdFndWadr, Shortcut::SensorFindWrite, &TForm1::sdFndWadrClick);
     bindSpin(snAdrAD, &TForm1::snAdrADUpClick, &TForm1::snAdrADDownClick);
     bindSpin(snAdrADnew, &TForm1::snAdrADnewUpClick, &TForm1::snAdrADnewDownClick);
+    connect(edAdrAD, &QLineEdit::textEdited, this, [this] { m_oldAddressEdited = true; });
 }
 
 void TForm1::setTabOrder()
@@ -304,6 +305,9 @@ void TForm1::setLoop(Loop loop)
         b->setEnabled(loop == Loop::None);
     for (QPushButton* b : { sdFindK, sdSpisK })
         b->setEnabled(loop != Loop::Sensor);
+    // A sensor loop's grid and writes are of one controller: its address stays put meanwhile.
+    meAdrK->setReadOnly(loop == Loop::Sensor);
+    spAdrK->setEnabled(loop != Loop::Sensor);
     if (loop == Loop::None && m_exitPending) {
         m_exitPending = false;
         terminate();

@@ -194,6 +194,7 @@ private:
     void setSensorMessage(const QString& text) override;
     void setSurveyCell(int row, int column, const QString& text) override;
     void setSensorLoopActive(bool active) override;
+    bool sensorControllerInView() const override;
 
     ErrorSink& m_errors;
     HexFilter* m_hexFilter;
@@ -202,6 +203,8 @@ private:
     ControllerSearch m_search { *this };
     Loop m_loop = Loop::None;
     bool m_exitPending = false;
+    // A key edited edAdrAD since its last key release: only then does its rule run.
+    bool m_oldAddressEdited = false;
 };
 
 } // namespace busaddr

@@ -11,6 +11,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+#include <utility>
+
 namespace busaddr {
 
 void TForm1::sdFindADClick() { SurveySensors(*this); }
@@ -21,7 +23,13 @@ void TForm1::snAdrADUpClick() { StepOldAddress(*this, m_errors, SpinStep::Up); }
 void TForm1::snAdrADDownClick() { StepOldAddress(*this, m_errors, SpinStep::Down); }
 void TForm1::snAdrADnewUpClick() { StepNewAddress(*this, m_errors, SpinStep::Up); }
 void TForm1::snAdrADnewDownClick() { StepNewAddress(*this, m_errors, SpinStep::Down); }
-void TForm1::edAdrADKeyUp() { LimitOldAddressAfterKey(*this, m_errors); }
+void TForm1::edAdrADKeyUp()
+{
+    // After F6 or an arrow the field holds what the window put there (a line-2 address
+    // from a write or the spin button): capping it would aim the next write elsewhere.
+    if (std::exchange(m_oldAddressEdited, false))
+        LimitOldAddressAfterKey(*this, m_errors);
+}
 
 QString TForm1::oldAddressText() const { return edAdrAD->text(); }
 void TForm1::setOldAddressText(const QString& text) { edAdrAD->setText(text); }
@@ -35,6 +43,11 @@ void TForm1::setSurveyCell(int row, int column, const QString& text) { sgAD0->se
 void TForm1::setSensorLoopActive(bool active)
 {
     setLoop(active ? Loop::Sensor : Loop::None);
+}
+
+bool TForm1::sensorControllerInView() const
+{
+    return SensorLinesInView(shown, meAdrK->text());
 }
 
 } // namespace busaddr

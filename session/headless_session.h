@@ -109,6 +109,7 @@ public:
     void setSensorMessage(const QString& text) override { fields.sensorMessage = text; }
     void setSurveyCell(int row, int column, const QString& text) override { fields.survey.at(row).at(column) = text; }
     void setSensorLoopActive(bool) override {}
+    bool sensorControllerInView() const override { return SensorLinesInView(shown, fields.controllerAddress); }
 
 private:
     // LinkView

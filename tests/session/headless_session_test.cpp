@@ -121,6 +121,45 @@ TEST_P(Headless, controllerWritesGoOnlyToTheShownControllerAndOnlyOntoAFreeAddre
     EXPECT_TRUE(errors.shown.isEmpty());
 }
 
+TEST_P(Headless, sensorWritesGoOnlyToTheShownControllerAndKeepTheirLine)
+{
+    session.fields.controllerAddress = "10";
+    session.fields.oldAddress = "5";
+    session.fields.newAddress = "6";
+    session.writeSensor();
+    EXPECT_EQ(session.fields.sensorMessage, "Нет АVSid") << "no identity read yet";
+    session.findAndWriteSensor();
+    EXPECT_EQ(session.fields.sensorMessage, "Нет АVSid");
+
+    session.fields.controllerAddress = "12";
+    session.identityRead(); // no sensor lines
+    session.writeSensor();
+    EXPECT_EQ(session.fields.sensorMessage, "Нет АVSid");
+
+    session.fields.controllerAddress = "10";
+    session.identityRead();
+    session.fields.newAddress = "106";
+    session.writeSensor();
+    EXPECT_EQ(session.fields.sensorMessage, "Др. линия");
+    session.findAndWriteSensor(); // finds the sensor at 0
+    EXPECT_EQ(session.fields.sensorMessage, "Др. линия");
+    EXPECT_EQ(session.fields.oldAddress, "0");
+
+    session.fields.oldAddress = "5";
+    session.fields.newAddress = "6";
+    session.writeSensor();
+    EXPECT_EQ(session.fields.sensorMessage, "O.Key");
+    session.fields.oldAddress = "4"; // nobody there: the controller answers 128
+    session.fields.newAddress = "9";
+    session.writeSensor();
+    EXPECT_EQ(session.fields.sensorMessage, "Нет ответа");
+
+    session.surveySensors();
+    EXPECT_EQ(session.fields.survey[1][6], "Kx") << "moved on its own line";
+    EXPECT_EQ(session.fields.survey[1][5], "-");
+    EXPECT_TRUE(errors.shown.isEmpty());
+}
+
 std::string LinkName(const ::testing::TestParamInfo<bool>& info)
 {
     return info.param ? "converter" : "echoingSerialLine";
