@@ -110,6 +110,8 @@ void TForm1::createLinkRow()
     edIP = place(editBox(this, kDefaultConverterIp), 136, 24, 89, 21);
     lbPort = label(this, QStringLiteral("Port"), 226, 28);
     edPort = place(editBox(this, kDefaultConverterPort), 248, 24, 33, 21);
+    // Five digits (10001 is a common converter port) need the field's inner margins too.
+    edPort->setTextMargins(-2, 0, -3, 0);
     sdExit = place(pushButton(this, QStringLiteral("Выход"), QStringLiteral("Alt-X")), 288, 24, 41, 21);
 
     bind(sdOnOfRs, Shortcut::PortButton, &TForm1::sdOnOfRsClick);

@@ -236,3 +236,59 @@ TEST_F(ControllerWindow, doubleClickOnAnEmptyRowKeepsTheAddress)
 
 } // namespace
 } // namespace busaddr
+
+namespace busaddr {
+namespace {
+
+TEST_F(ControllerWindow, aPastedAddressCountsCharacterByCharacter)
+{
+    // Pasted text does not pass the typing filter; the mask takes a Cyrillic letter.
+    window.meAdrK->setText(QStringLiteral("ф1"));
+    ASSERT_EQ(window.meAdrK->text(), QStringLiteral("Ф1"));
+    window.sdAVS->click();
+    ASSERT_FALSE(frames().isEmpty());
+    EXPECT_TRUE(frames().last().startsWith("frame F1 04 04 05 FB")) << frames().last().toStdString();
+}
+
+// More controllers than the list shows at once.
+class LongList : public ControllerWindow {
+protected:
+    QString installation() const override
+    {
+        QString controllers;
+        for (int a = 0x40; a < 0x4A; ++a)
+            controllers += QStringLiteral(R"(%1{ "address": "%2", "type": "4A" })").arg(controllers.isEmpty() ? "" : ", ").arg(a, 2, 16);
+        return QStringLiteral(R"({ "controllers": [ %1 ] })").arg(controllers);
+    }
+
+    bool rowInView(int row) const
+    {
+        const QRect cell = window.sgKontr->visualRect(window.sgKontr->model()->index(row, 0));
+        return window.sgKontr->viewport()->rect().contains(cell);
+    }
+};
+
+TEST_F(LongList, keepsItsNewestRowInViewWhileItFills)
+{
+    int checked = 0;
+    // At every step of the list, once the window has handled what the last row changed.
+    std::function<void()> watch = [&] {
+        const int newest = window.sgKontr->rows() - 1;
+        if (!window.sgKontr->cell(0, newest).isEmpty()) {
+            EXPECT_TRUE(rowInView(newest)) << newest;
+            ++checked;
+        }
+        if (window.loopRunning())
+            QTimer::singleShot(0, &window, watch);
+    };
+    meanwhile(watch);
+    listRange("40", "4F");
+
+    ASSERT_EQ(window.sgKontr->rows(), 10);
+    EXPECT_EQ(window.sgKontr->cell(0, 9), "49 4A 00 0000");
+    EXPECT_TRUE(rowInView(9));
+    EXPECT_GE(checked, 9);
+}
+
+} // namespace
+} // namespace busaddr
