@@ -173,6 +173,8 @@ private:
     void setControllerType(std::uint8_t type) override { ControllerType = type; }
     std::optional<ShownController> shownController() const override { return shown; }
     void setShownController(const std::optional<ShownController>& controller) override { shown = controller; }
+    void identityShown(std::uint8_t address) override;
+    void shownControllerMoved(std::uint8_t from, std::uint8_t to) override;
     void setSensorPanelShown(bool shown) override { setCompact(!shown); }
     QString listStartText() const override;
     QString listEndText() const override;
@@ -195,6 +197,7 @@ private:
     void setSurveyCell(int row, int column, const QString& text) override;
     void setSensorLoopActive(bool active) override;
     bool sensorControllerInView() const override;
+    SensorResultsOf& resultsOf() override { return m_sensorResultsOf; }
 
     ErrorSink& m_errors;
     HexFilter* m_hexFilter;
@@ -203,6 +206,7 @@ private:
     ControllerSearch m_search { *this };
     Loop m_loop = Loop::None;
     bool m_exitPending = false;
+    SensorResultsOf m_sensorResultsOf;
     // A key edited edAdrAD since its last key release: only then does its rule run.
     bool m_oldAddressEdited = false;
 };

@@ -5,6 +5,7 @@
 #include "sensor/sensor_address_fields.h"
 #include "sensor/sensor_find_write.h"
 #include "sensor/sensor_query.h"
+#include "sensor/sensor_results.h"
 #include "sensor/sensor_survey.h"
 #include "sensor/sensor_write.h"
 
@@ -43,6 +44,16 @@ void TForm1::setSurveyCell(int row, int column, const QString& text) { sgAD0->se
 void TForm1::setSensorLoopActive(bool active)
 {
     setLoop(active ? Loop::Sensor : Loop::None);
+}
+
+void TForm1::identityShown(std::uint8_t address)
+{
+    ForgetOtherControllersResults(*this, address);
+}
+
+void TForm1::shownControllerMoved(std::uint8_t from, std::uint8_t to)
+{
+    MoveControllerResults(*this, from, to);
 }
 
 bool TForm1::sensorControllerInView() const

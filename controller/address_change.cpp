@@ -70,6 +70,7 @@ void WriteNewControllerAddress(ControllerView& view)
     view.setControllerMessage(kWritten);
     view.setControllerAddressText(wanted);
     view.setShownController(ShownController { newAddress, target->type });
+    view.shownControllerMoved(target->address, newAddress);
 }
 
 } // namespace busaddr

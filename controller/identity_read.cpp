@@ -19,6 +19,7 @@ void ShowControllerIdentity(ControllerView& view)
     view.setControllerType(identity->type);
     // The controller is where it answered, whatever its block says.
     view.setShownController(ShownController { address, identity->type });
+    view.identityShown(address);
     view.setSensorPanelShown(HasSensorLines(identity->type));
 }
 

@@ -22,6 +22,7 @@ void SurveySensors(SensorView& view)
 
     // One controller for the whole grid, whatever the address field does meanwhile.
     const std::uint8_t controller = controllerAddress(view);
+    view.resultsOf().survey = controller;
     for (int code = 0; code < kSensorCodeCount; ++code) {
         const auto sensorCode = static_cast<std::uint8_t>(code);
         ExchangeContext context = view.exchangeContext();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bus/exchange_context.h"
+#include "sensor/sensor_results.h"
 
 #include <QString>
 
@@ -32,6 +33,8 @@ public:
     // meAdrK names the controller whose identity the window shows, and it has sensor lines:
     // the only one the sensor writes may go to.
     virtual bool sensorControllerInView() const = 0;
+    // Which controller the survey's rows and the query's result are of; kept by the view.
+    virtual SensorResultsOf& resultsOf() = 0;
     // The window's request state and link, with edMessK as the controller message.
     virtual ExchangeContext exchangeContext() = 0;
 };

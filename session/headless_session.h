@@ -59,6 +59,8 @@ public:
     std::uint8_t ControllerType = 74;
     // The controller whose identity the fields show (ControllerView::shownController).
     std::optional<ShownController> shown;
+    // Which controller the survey fields and the kind field are of.
+    SensorResultsOf sensorResultsOf;
     // Runs at every "process pending window messages" of an operation, after the events.
     std::function<void()> meanwhile;
 
@@ -89,6 +91,8 @@ public:
     void setControllerType(std::uint8_t type) override { ControllerType = type; }
     std::optional<ShownController> shownController() const override { return shown; }
     void setShownController(const std::optional<ShownController>& controller) override { shown = controller; }
+    void identityShown(std::uint8_t address) override;
+    void shownControllerMoved(std::uint8_t from, std::uint8_t to) override;
     void setSensorPanelShown(bool shown) override { fields.sensorPanel = shown; }
     QString listStartText() const override { return fields.listStart; }
     QString listEndText() const override { return fields.listEnd; }
@@ -110,6 +114,7 @@ public:
     void setSurveyCell(int row, int column, const QString& text) override { fields.survey.at(row).at(column) = text; }
     void setSensorLoopActive(bool) override {}
     bool sensorControllerInView() const override { return SensorLinesInView(shown, fields.controllerAddress); }
+    SensorResultsOf& resultsOf() override { return sensorResultsOf; }
 
 private:
     // LinkView

@@ -205,6 +205,35 @@ TEST_F(SensorWindow, anEarlierOKeyDoesNotStandBesideAWriteThatFailed)
     EXPECT_EQ(window.edMessAD->text(), "");
 }
 
+TEST_F(SensorWindow, anotherControllersIdentityEmptiesTheSurveyAndTheKind)
+{
+    release(Qt::Key_F5);
+    window.edAdrAD->setText("7");
+    release(Qt::Key_F8);
+    ASSERT_EQ(window.edPasp->text(), " FireD");
+
+    window.sdAVS->click(); // 10 again: they are its own
+    EXPECT_EQ(row(1)[0], "Fi");
+    EXPECT_EQ(window.edPasp->text(), " FireD");
+
+    window.meAdrK->setText("20");
+    window.sdAVS->click();
+    EXPECT_EQ(row(1), line({}, ""));
+    EXPECT_EQ(row(2), line({}, ""));
+    EXPECT_EQ(window.edPasp->text(), "");
+    EXPECT_EQ(window.sgAD0->cell(5, 0), "5") << "the header stays";
+}
+
+TEST_F(SensorWindow, theSurveyStaysWithItsControllerWhenItMoves)
+{
+    release(Qt::Key_F5);
+    window.snAdrKavsDownClick();
+    release(Qt::Key_F4);
+    ASSERT_EQ(window.edMessK->text(), " O.Key");
+    window.sdAVS->click(); // 0F, the same controller
+    EXPECT_EQ(row(1)[0], "Fi");
+}
+
 TEST_F(SensorWindow, theAddressFieldTakesNoInputWhileTheSurveyRuns)
 {
     bool spinEnabled = true;

@@ -179,6 +179,7 @@ TEST_F(AddressChange, theMovedControllerCanBeMovedOnWithoutAnotherRead)
     WriteNewControllerAddress(view);
 
     EXPECT_EQ(view.bus.sentText(), (std::vector<std::string> { "21 01", "20 05FD0021", "22 01", "21 05FD0022" }));
+    EXPECT_EQ(view.shownEvents, (std::vector<std::string> { "read 32", "moved 32 33", "moved 33 34" }));
     EXPECT_EQ(view.controllerAddress, "22");
     EXPECT_EQ(installation.controllers.count(0x22), 1u);
 }

@@ -29,6 +29,7 @@ TEST_F(IdentityRead, fillsTheGridAndSetsTheType)
     EXPECT_TRUE(view.sensorPanel);
     EXPECT_EQ(view.message(), "O.Key") << "the exchange's own outcome, no text of the read's";
     EXPECT_EQ(view.shown, (ShownController { 0x10, 0x23 }));
+    EXPECT_EQ(view.shownEvents, std::vector<std::string> { "read 16" });
 }
 
 TEST_F(IdentityRead, sensorPanelOnlyBelowType64)
@@ -53,6 +54,7 @@ TEST_F(IdentityRead, failedReadChangesNothing)
 
     ShowControllerIdentity(view);
     EXPECT_EQ(view.shown, (ShownController { 0x12, 0x41 }));
+    EXPECT_TRUE(view.shownEvents.empty());
 
     EXPECT_EQ(view.identity, (std::array<QString, 4> { "12", "41", "00", "0A1B" }));
     EXPECT_EQ(view.type, 0x41);

@@ -62,6 +62,8 @@ public:
     }
     void setSensorLoopActive(bool active) override { loopActive.push_back(active); }
     bool sensorControllerInView() const override { return controllerInView; }
+    SensorResultsOf& resultsOf() override { return results; }
+    SensorResultsOf results;
     ExchangeContext exchangeContext() override { return m_bus.context(); }
 
 private:

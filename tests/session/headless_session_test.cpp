@@ -160,6 +160,24 @@ TEST_P(Headless, sensorWritesGoOnlyToTheShownControllerAndKeepTheirLine)
     EXPECT_TRUE(errors.shown.isEmpty());
 }
 
+TEST_P(Headless, anotherControllersIdentityEmptiesTheSensorResults)
+{
+    session.fields.controllerAddress = "10";
+    session.identityRead();
+    session.surveySensors();
+    session.fields.oldAddress = "7";
+    session.querySensor();
+    ASSERT_EQ(session.fields.survey[1][0], "Fi");
+    ASSERT_EQ(session.fields.kind, " FireD");
+
+    session.fields.controllerAddress = "20";
+    session.identityRead();
+    for (int row = 1; row <= 2; ++row)
+        for (const QString& cell : session.fields.survey[row])
+            EXPECT_EQ(cell, "");
+    EXPECT_EQ(session.fields.kind, "");
+}
+
 std::string LinkName(const ::testing::TestParamInfo<bool>& info)
 {
     return info.param ? "converter" : "echoingSerialLine";
