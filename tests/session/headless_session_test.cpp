@@ -178,6 +178,25 @@ TEST_P(Headless, anotherControllersIdentityEmptiesTheSensorResults)
     EXPECT_EQ(session.fields.kind, "");
 }
 
+TEST_P(Headless, aSurveyKeepsToItsControllerAndAnEmptyListRowToTheAddress)
+{
+    session.fields.controllerAddress = "10";
+    session.identityRead();
+    int steps = 0;
+    session.meanwhile = [&] {
+        if (++steps == 3)
+            session.fields.controllerAddress = "20"; // what typing there would have done
+    };
+    session.surveySensors();
+    session.meanwhile = nullptr;
+    EXPECT_EQ(session.fields.survey[1][5], "Kx") << "10's sensors, not 20's";
+    EXPECT_EQ(session.fields.survey[2][0], "Fi");
+
+    session.fields.list = { { "", "" } };
+    session.controllerSearch().takeListedAddress();
+    EXPECT_EQ(session.fields.controllerAddress, "20");
+}
+
 std::string LinkName(const ::testing::TestParamInfo<bool>& info)
 {
     return info.param ? "converter" : "echoingSerialLine";
