@@ -42,6 +42,8 @@ void TForm1::setListRow(int row, const QString& identity, const QString& name)
         sgKontr->setRows(row + 1);
     sgKontr->setCell(0, row, identity);
     sgKontr->setCell(1, row, name);
+    // The newest row stays in view while the list fills.
+    sgKontr->scrollToItem(sgKontr->item(row, 0));
 }
 
 QString TForm1::currentListIdentity() const

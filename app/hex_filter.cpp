@@ -22,8 +22,9 @@ bool HexFilter::eventFilter(QObject* watched, QEvent* event)
     auto* edit = qobject_cast<QLineEdit*>(watched);
     auto* key = static_cast<QKeyEvent*>(event);
     const QString text = key->text();
-    // Keys that type nothing (arrows, Delete, F-keys) and focus moves are not characters.
-    if (!edit || text.isEmpty() || key->key() == Qt::Key_Delete || key->key() == Qt::Key_Tab
+    // Keys that type nothing (arrows, Delete, F-keys) and focus moves are not characters;
+    // a read-only field takes none, so nothing is inserted for it either.
+    if (!edit || edit->isReadOnly() || text.isEmpty() || key->key() == Qt::Key_Delete || key->key() == Qt::Key_Tab
         || key->key() == Qt::Key_Backtab)
         return false;
     if (key->key() == Qt::Key_Backspace)

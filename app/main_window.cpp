@@ -110,6 +110,8 @@ void TForm1::createLinkRow()
     edIP = place(editBox(this, kDefaultConverterIp), 136, 24, 89, 21);
     lbPort = label(this, QStringLiteral("Port"), 226, 28);
     edPort = place(editBox(this, kDefaultConverterPort), 248, 24, 33, 21);
+    // Five digits (10001 is a common converter port) need the field's inner margins too.
+    edPort->setTextMargins(-2, 0, -3, 0);
     sdExit = place(pushButton(this, QStringLiteral("Выход"), QStringLiteral("Alt-X")), 288, 24, 41, 21);
 
     bind(sdOnOfRs, Shortcut::PortButton, &TForm1::sdOnOfRsClick);
@@ -197,6 +199,7 @@ void TForm1::createSensorPanel()
     bind(sdFndWadr, Shortcut::SensorFindWrite, &TForm1::sdFndWadrClick);
     bindSpin(snAdrAD, &TForm1::snAdrADUpClick, &TForm1::snAdrADDownClick);
     bindSpin(snAdrADnew, &TForm1::snAdrADnewUpClick, &TForm1::snAdrADnewDownClick);
+    connect(edAdrAD, &QLineEdit::textEdited, this, [this] { m_oldAddressEdited = true; });
 }
 
 void TForm1::setTabOrder()
@@ -304,6 +307,9 @@ void TForm1::setLoop(Loop loop)
         b->setEnabled(loop == Loop::None);
     for (QPushButton* b : { sdFindK, sdSpisK })
         b->setEnabled(loop != Loop::Sensor);
+    // A sensor loop's grid and writes are of one controller: its address stays put meanwhile.
+    meAdrK->setReadOnly(loop == Loop::Sensor);
+    spAdrK->setEnabled(loop != Loop::Sensor);
     if (loop == Loop::None && m_exitPending) {
         m_exitPending = false;
         terminate();

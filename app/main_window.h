@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -83,6 +84,8 @@ public:
     LinkState link;
     RequestState request;
     std::uint8_t ControllerType = kInitialControllerType;
+    // The controller whose identity sgDataAVSId shows (ControllerView::shownController).
+    std::optional<ShownController> shown;
 
     // One request/reply exchange over the chosen link, with its outcome in edMessK.
     // True only for an accepted reply; its data then stand in request.ReplyBuffer.
@@ -168,6 +171,10 @@ private:
     void setIdentityCell(int column, const QString& text) override;
     std::uint8_t controllerType() const override { return ControllerType; }
     void setControllerType(std::uint8_t type) override { ControllerType = type; }
+    std::optional<ShownController> shownController() const override { return shown; }
+    void setShownController(const std::optional<ShownController>& controller) override { shown = controller; }
+    void identityShown(std::uint8_t address) override;
+    void shownControllerMoved(std::uint8_t from, std::uint8_t to) override;
     void setSensorPanelShown(bool shown) override { setCompact(!shown); }
     QString listStartText() const override;
     QString listEndText() const override;
@@ -189,6 +196,8 @@ private:
     void setSensorMessage(const QString& text) override;
     void setSurveyCell(int row, int column, const QString& text) override;
     void setSensorLoopActive(bool active) override;
+    bool sensorControllerInView() const override;
+    SensorResultsOf& resultsOf() override { return m_sensorResultsOf; }
 
     ErrorSink& m_errors;
     HexFilter* m_hexFilter;
@@ -197,6 +206,9 @@ private:
     ControllerSearch m_search { *this };
     Loop m_loop = Loop::None;
     bool m_exitPending = false;
+    SensorResultsOf m_sensorResultsOf;
+    // A key edited edAdrAD since its last key release: only then does its rule run.
+    bool m_oldAddressEdited = false;
 };
 
 } // namespace busaddr

@@ -5,11 +5,14 @@
 #include "sensor/sensor_address_fields.h"
 #include "sensor/sensor_find_write.h"
 #include "sensor/sensor_query.h"
+#include "sensor/sensor_results.h"
 #include "sensor/sensor_survey.h"
 #include "sensor/sensor_write.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+
+#include <utility>
 
 namespace busaddr {
 
@@ -21,7 +24,13 @@ void TForm1::snAdrADUpClick() { StepOldAddress(*this, m_errors, SpinStep::Up); }
 void TForm1::snAdrADDownClick() { StepOldAddress(*this, m_errors, SpinStep::Down); }
 void TForm1::snAdrADnewUpClick() { StepNewAddress(*this, m_errors, SpinStep::Up); }
 void TForm1::snAdrADnewDownClick() { StepNewAddress(*this, m_errors, SpinStep::Down); }
-void TForm1::edAdrADKeyUp() { LimitOldAddressAfterKey(*this, m_errors); }
+void TForm1::edAdrADKeyUp()
+{
+    // After F6 or an arrow the field holds what the window put there (a line-2 address
+    // from a write or the spin button): capping it would aim the next write elsewhere.
+    if (std::exchange(m_oldAddressEdited, false))
+        LimitOldAddressAfterKey(*this, m_errors);
+}
 
 QString TForm1::oldAddressText() const { return edAdrAD->text(); }
 void TForm1::setOldAddressText(const QString& text) { edAdrAD->setText(text); }
@@ -35,6 +44,21 @@ void TForm1::setSurveyCell(int row, int column, const QString& text) { sgAD0->se
 void TForm1::setSensorLoopActive(bool active)
 {
     setLoop(active ? Loop::Sensor : Loop::None);
+}
+
+void TForm1::identityShown(std::uint8_t address)
+{
+    ForgetOtherControllersResults(*this, address);
+}
+
+void TForm1::shownControllerMoved(std::uint8_t from, std::uint8_t to)
+{
+    MoveControllerResults(*this, from, to);
+}
+
+bool TForm1::sensorControllerInView() const
+{
+    return SensorLinesInView(shown, meAdrK->text());
 }
 
 } // namespace busaddr

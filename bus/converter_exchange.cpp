@@ -59,6 +59,7 @@ bool ConverterExchange(ExchangeContext& context)
 {
     RequestState& request = context.request;
     ConverterSocket& socket = context.converter;
+    request.LastReply = ReplyStatus::Unknown;
 
     if (!context.link.linkOpen()) {
         context.show(kNoConnection);
@@ -118,21 +119,28 @@ bool ConverterExchange(ExchangeContext& context)
     const std::size_t expected = replyStart + frame.replyDataCount + 1;
     const int wait = request.CommandCode == CmdProbe ? kProbeReplyWaitMs : kReplyWaitMs;
     Deescaper received(request.ReplyBuffer);
+    // Only bytes past the frame's echo are the controller's.
+    const auto noReply = [&] {
+        request.LastReply = received.count() > replyStart ? ReplyStatus::Cut : ReplyStatus::Silent;
+        return fail(kNoReply);
+    };
     while (received.count() < expected) {
         if (!socket.waitForData(wait))
-            return fail(kNoReply);
+            return noReply();
         const QByteArray chunk = stream->read(static_cast<qint64>(expected));
         if (chunk.isEmpty()) // the peer closed, or a minute passed
-            return fail(kNoReply);
+            return noReply();
         received.feed(asBytes(chunk));
     }
     stream.reset();
 
     const auto reply = std::span(request.ReplyBuffer).subspan(replyStart, frame.replyDataCount + 1);
     if (!ReplyAccepted(frame, reply)) {
+        request.LastReply = ReplyStatus::Spoilt;
         context.show(kChecksumError);
         return false;
     }
+    request.LastReply = ReplyStatus::Accepted;
     std::copy(reply.begin(), reply.begin() + static_cast<std::ptrdiff_t>(frame.replyDataCount),
               request.ReplyBuffer.begin());
     context.show(QString());

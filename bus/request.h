@@ -16,6 +16,16 @@ constexpr std::uint8_t CmdSensorQuery = 62;
 
 constexpr std::size_t ReplyBufferSize = 512;
 
+// How the last exchange ended, for a caller that must tell an empty address from one where
+// somebody answered badly. Nothing else in the exchange depends on it.
+enum class ReplyStatus {
+    Unknown,  // nothing went out, or the link failed on the way: nothing is known of the bus
+    Silent,   // the frame went out and no byte of the reply came
+    Cut,      // part of the reply came, then nothing
+    Spoilt,   // the whole reply came and failed its check
+    Accepted,
+};
+
 // What an operation fills in before an exchange and reads back after it.
 // One exchange at a time uses it.
 struct RequestState {
@@ -26,6 +36,7 @@ struct RequestState {
     std::string RequestData;
     // After an accepted reply its data bytes stand at the start.
     std::array<std::uint8_t, ReplyBufferSize> ReplyBuffer {};
+    ReplyStatus LastReply = ReplyStatus::Unknown;
 };
 
 } // namespace busaddr

@@ -26,6 +26,7 @@ bool SerialExchange(ExchangeContext& context)
 {
     RequestState& request = context.request;
     SerialLine& line = context.serial;
+    request.LastReply = ReplyStatus::Unknown;
 
     if (!context.link.linkOpen()) {
         context.show(kPortClosed);
@@ -85,6 +86,7 @@ bool SerialExchange(ExchangeContext& context)
     for (std::size_t i = 0; i < replyBytes; ++i) {
         const auto byte = line.readByte();
         if (!byte) {
+            request.LastReply = i == 0 ? ReplyStatus::Silent : ReplyStatus::Cut;
             context.show(kNoReply);
             return false;
         }
@@ -92,9 +94,11 @@ bool SerialExchange(ExchangeContext& context)
     }
 
     if (!ReplyAccepted(frame, std::span(request.ReplyBuffer).first(replyBytes))) {
+        request.LastReply = ReplyStatus::Spoilt;
         context.show(kChecksumError);
         return false;
     }
+    request.LastReply = ReplyStatus::Accepted;
     context.show(kAccepted);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "address_change.h"
 
 #include "bus/hex_codec.h"
+#include "bus/hex_field.h"
 #include "controller/controller_steps.h"
 #include "controller/controller_view.h"
 
@@ -9,12 +10,14 @@ namespace busaddr {
 namespace {
 
 const QString kSameAddress = QStringLiteral(" АдрК=");
+const QString kNotInView = QStringLiteral("Нет АVSid");
 const QString kNoNewAddress = QStringLiteral("Нет нов.адр.");
+const QString kAddressTaken = QStringLiteral("Адрес занят");
 const QString kWritten = QStringLiteral(" O.Key");
 
 QString stepped(const QString& text, int step)
 {
-    const auto value = static_cast<std::uint8_t>(HexToByte(text.toStdString()) + step);
+    const auto value = static_cast<std::uint8_t>(HexFieldToByte(text) + step);
     return QString::fromStdString(ByteToHex(value));
 }
 
@@ -38,17 +41,36 @@ void WriteNewControllerAddress(ControllerView& view)
         view.setControllerMessage(kSameAddress + present);
         return;
     }
-    // Before the first identity read the cell is empty: nothing to write into the controller.
+    // Only to the controller whose identity is on screen, in its own form: another one could
+    // take the other form as a different byte, and a controller moved by mistake is found
+    // again only on site.
+    const auto target = ControllerInView(view.shownController(), present);
+    if (!target) {
+        view.setControllerMessage(kNotInView);
+        return;
+    }
     if (wanted.isEmpty()) {
         view.setControllerMessage(kNoNewAddress);
         return;
     }
+    const std::uint8_t newAddress = HexFieldToByte(wanted);
     ExchangeContext context = view.exchangeContext();
-    if (!WriteControllerAddress(context, HexToByte(present.toStdString()), HexToByte(wanted.toStdString()),
-            view.controllerType()))
+    // Two controllers on one address answer on top of each other and can only be parted on site.
+    switch (ProbeAddressUse(context, newAddress)) {
+    case AddressUse::Free:
+        break;
+    case AddressUse::Taken:
+        view.setControllerMessage(kAddressTaken);
+        return;
+    case AddressUse::Unknown: // the exchange's message says why
+        return;
+    }
+    if (!WriteControllerAddress(context, target->address, newAddress, target->type))
         return;
     view.setControllerMessage(kWritten);
     view.setControllerAddressText(wanted);
+    view.setShownController(ShownController { newAddress, target->type });
+    view.shownControllerMoved(target->address, newAddress);
 }
 
 } // namespace busaddr

@@ -1,6 +1,7 @@
 #include "controller_search.h"
 
 #include "bus/hex_codec.h"
+#include "bus/hex_field.h"
 #include "controller/controller_steps.h"
 #include "controller/controller_type_names.h"
 #include "controller/controller_view.h"
@@ -83,7 +84,8 @@ void ControllerSearch::search()
 
     for (int column = 0; column < 4; ++column)
         m_view.setIdentityCell(column, QString());
-    auto address = HexToByte(m_view.controllerAddressText().toStdString());
+    m_view.setShownController(std::nullopt);
+    auto address = HexFieldToByte(m_view.controllerAddressText());
     for (;;) {
         m_view.setControllerAddressText(hex(address));
         m_view.processMessages();
@@ -115,8 +117,8 @@ void ControllerSearch::list()
     m_view.clearList();
     m_view.setProbedAddressShown(true);
     int row = 0;
-    const int first = HexToByte(m_view.listStartText().toStdString());
-    const int last = HexToByte(m_view.listEndText().toStdString());
+    const int first = HexFieldToByte(m_view.listStartText());
+    const int last = HexFieldToByte(m_view.listEndText());
     for (int address = first; address <= last; ++address) {
         const auto a = static_cast<std::uint8_t>(address);
         m_view.setProbedAddress(hex(a));
@@ -142,7 +144,10 @@ void ControllerSearch::list()
 
 void ControllerSearch::takeListedAddress()
 {
-    m_view.setControllerAddressText(m_view.currentListIdentity().left(2));
+    // An empty row names no address: emptying the field would send the next request to 00.
+    const QString address = m_view.currentListIdentity().left(2);
+    if (address.size() == 2)
+        m_view.setControllerAddressText(address);
 }
 
 } // namespace busaddr

@@ -17,7 +17,8 @@ public:
     // The loop ends after its next unanswered probe.
     void requestStop() { SearchRunning = false; }
     bool loopActive() const { return m_loopActive; }
-    // A double click on a list row: that controller's address into meAdrK.
+    // A double click on a list row: that controller's address into meAdrK; an empty row
+    // leaves meAdrK as it is.
     void takeListedAddress();
 
     bool SearchRunning = false;

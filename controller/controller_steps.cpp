@@ -9,18 +9,6 @@ namespace busaddr {
 
 namespace {
 
-// A reply carries no sender, but a probe's answer and the identity block both name the
-// address they answered at: anything else is a late reply to an earlier request.
-const QString kForeignReply = QStringLiteral("Чужой ответ");
-
-bool answeredBy(ExchangeContext& context, std::uint8_t address, std::uint8_t named)
-{
-    if (named == address)
-        return true;
-    context.show(kForeignReply);
-    return false;
-}
-
 bool send(ExchangeContext& context, std::uint8_t address, std::uint8_t command, std::string data)
 {
     RequestState& request = context.request;
@@ -34,17 +22,32 @@ bool send(ExchangeContext& context, std::uint8_t address, std::uint8_t command, 
 
 bool ProbeController(ExchangeContext& context, std::uint8_t address)
 {
-    return send(context, address, CmdProbe, {}) && answeredBy(context, address, context.request.ReplyBuffer[0]);
+    // What the byte says is each controller's own business: an accepted answer is enough.
+    return send(context, address, CmdProbe, {});
+}
+
+AddressUse ProbeAddressUse(ExchangeContext& context, std::uint8_t address)
+{
+    if (ProbeController(context, address))
+        return AddressUse::Taken;
+    switch (context.request.LastReply) {
+    case ReplyStatus::Silent:
+        return AddressUse::Free;
+    case ReplyStatus::Cut:
+    case ReplyStatus::Spoilt:
+    case ReplyStatus::Accepted:
+        return AddressUse::Taken;
+    case ReplyStatus::Unknown:
+        break;
+    }
+    return AddressUse::Unknown;
 }
 
 std::optional<Identity> ReadIdentity(ExchangeContext& context, std::uint8_t address)
 {
     if (!send(context, address, CmdReadMemory, ByteToHex(IdentityBytes) + ByteToHex(IdentityBase)))
         return std::nullopt;
-    const Identity identity = Identity::fromReply(std::span(context.request.ReplyBuffer).first<IdentityBytes>());
-    if (!answeredBy(context, address, identity.address))
-        return std::nullopt;
-    return identity;
+    return Identity::fromReply(std::span(context.request.ReplyBuffer).first<IdentityBytes>());
 }
 
 bool UsesLongAddressWrite(std::uint8_t controllerType)

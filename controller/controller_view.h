@@ -1,10 +1,12 @@
 #pragma once
 
 #include "bus/exchange_context.h"
+#include "controller/shown_controller.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace busaddr {
 
@@ -21,6 +23,15 @@ public:
     virtual void setIdentityCell(int column, const QString& text) = 0;
     virtual std::uint8_t controllerType() const = 0;                   // ControllerType
     virtual void setControllerType(std::uint8_t type) = 0;
+    // Whose identity the grid shows; nothing before the first read and after a search has
+    // emptied the grid.
+    virtual std::optional<ShownController> shownController() const = 0;
+    virtual void setShownController(const std::optional<ShownController>& controller) = 0;
+    // An identity read shows the controller at this address: what the window shows of
+    // another controller's sensors goes.
+    virtual void identityShown(std::uint8_t address) = 0;
+    // The shown controller has moved: what the window shows of its sensors is still its own.
+    virtual void shownControllerMoved(std::uint8_t from, std::uint8_t to) = 0;
     virtual void setSensorPanelShown(bool shown) = 0;                  // the window's height
     virtual QString listStartText() const = 0;                         // meBegSpis
     virtual QString listEndText() const = 0;                           // meEndSpis

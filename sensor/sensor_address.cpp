@@ -30,6 +30,16 @@ std::uint8_t LinePosition(int displayAddress)
     return static_cast<std::uint8_t>(position & 0xFF);
 }
 
+int LineOf(int displayAddress)
+{
+    return displayAddress < kLine2FirstAddress ? 1 : 2;
+}
+
+bool OnSameLine(int displayAddress, int otherDisplayAddress)
+{
+    return LineOf(displayAddress) == LineOf(otherDisplayAddress);
+}
+
 int SpinUp(int value)
 {
     constexpr int kLast = kLine2FirstAddress + kSensorsPerLine - 1; // 131

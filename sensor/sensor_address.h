@@ -25,6 +25,13 @@ bool IsSensorAddress(int displayAddress);
 // Meaningful only for IsSensorAddress values.
 std::uint8_t LinePosition(int displayAddress);
 
+// Line 1 (0-31) or line 2 (100-131). Meaningful only for IsSensorAddress values.
+int LineOf(int displayAddress);
+
+// The address write carries only the position, so a sensor stays on its own line whatever
+// the window asked: a write is sound only when both addresses lie on one line.
+bool OnSameLine(int displayAddress, int otherDisplayAddress);
+
 // The spin buttons of both address fields: they run through 0..31, 100..131 and wrap
 // at both ends; other numbers step by one, except that up from 131 or more gives 0.
 // Down works in 64 bits so that the lowest int still steps without overflow.

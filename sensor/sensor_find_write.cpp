@@ -15,23 +15,35 @@ void FindAndWriteSensor(SensorView& view, ErrorSink& errors)
     const std::optional<int> newAddress = readAddressField(newText, errors);
     if (!newAddress)
         return;
+    if (!view.sensorControllerInView()) {
+        view.setSensorMessage(kSensorControllerNotInView);
+        return;
+    }
     if (!IsSensorAddress(*newAddress)) {
         view.setSensorMessage(kSensorAddressRefused);
         return;
     }
 
+    // An earlier "O.Key" must not stand beside a run that fails or finds nothing.
+    view.setSensorMessage(QString());
+    // One controller for the whole run, whatever the address field does meanwhile.
+    const std::uint8_t controller = controllerAddress(view);
     SensorLoopGuard busy(view);
     for (int code = 0; code < kSensorCodeCount; ++code) {
         const auto sensorCode = static_cast<std::uint8_t>(code);
-        view.setOldAddressText(QString::number(DisplayAddressOf(sensorCode)));
+        const int found = DisplayAddressOf(sensorCode);
+        view.setOldAddressText(QString::number(found));
         view.processMessages();
 
         ExchangeContext context = view.exchangeContext();
-        const std::uint8_t controller = controllerAddress(view);
         const auto kind = SendSensorQuery(context, controller, sensorCode);
         if (!kind)
             continue;
         if (*kind < SensorKindNames::kShortCircuit) {
+            if (!OnSameLine(found, *newAddress)) {
+                view.setSensorMessage(kSensorOtherLine);
+                return;
+            }
             // Whatever the write answers, the search ends at the first sensor found; only
             // the write's own replies 0 and 1 have a text here.
             const auto reply = SendSensorAddress(context, controller, sensorCode, LinePosition(*newAddress));

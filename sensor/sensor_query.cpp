@@ -14,12 +14,16 @@ void QuerySensor(SensorView& view, ErrorSink& errors)
         return;
     if (!IsSensorAddress(*address)) {
         view.setKindText(kSensorAddressRefused);
+        view.resultsOf().kind.reset();
         return;
     }
     ExchangeContext context = view.exchangeContext();
-    const auto reply = SendSensorQuery(context, controllerAddress(view), SensorCodeOf(*address));
-    if (reply)
+    const std::uint8_t controller = controllerAddress(view);
+    const auto reply = SendSensorQuery(context, controller, SensorCodeOf(*address));
+    if (reply) {
         view.setKindText(SensorKindNames::queryText(*reply));
+        view.resultsOf().kind = controller;
+    }
 }
 
 } // namespace busaddr

@@ -20,11 +20,13 @@ void SurveySensors(SensorView& view)
         for (int column = 0; column < kSensorsPerLine; ++column)
             view.setSurveyCell(row, column, QString());
 
+    // One controller for the whole grid, whatever the address field does meanwhile.
+    const std::uint8_t controller = controllerAddress(view);
+    view.resultsOf().survey = controller;
     for (int code = 0; code < kSensorCodeCount; ++code) {
         const auto sensorCode = static_cast<std::uint8_t>(code);
         ExchangeContext context = view.exchangeContext();
-        // meAdrK is read anew for every code.
-        const auto reply = SendSensorQuery(context, controllerAddress(view), sensorCode);
+        const auto reply = SendSensorQuery(context, controller, sensorCode);
         if (reply) {
             const SurveyCell cell = SurveyCellOf(sensorCode);
             view.setSurveyCell(cell.row, cell.column, SensorKindNames::surveyCell(*reply));

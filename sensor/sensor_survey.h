@@ -14,8 +14,9 @@ struct SurveyCell {
 };
 SurveyCell SurveyCellOf(std::uint8_t sensorCode);
 
-// "Поиск АД" (F5): empties rows 1 and 2 of sgAD0, then queries the 64 sensor codes in
-// order and writes each answered code's cell; an unanswered code leaves its cell empty.
+// "Поиск АД" (F5): empties rows 1 and 2 of sgAD0, then queries the 64 sensor codes of the
+// controller in meAdrK in order and writes each answered code's cell; an unanswered code
+// leaves its cell empty.
 // The window is marked busy meanwhile and handles its events after every code. There
 // is no message of its own: edMessK keeps the last exchange's outcome.
 void SurveySensors(SensorView& view);

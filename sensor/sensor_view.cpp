@@ -1,13 +1,13 @@
 #include "sensor/sensor_view.h"
 
-#include "bus/hex_codec.h"
+#include "bus/hex_field.h"
 #include "link/error_sink.h"
 
 namespace busaddr {
 
 std::uint8_t controllerAddress(const SensorView& view)
 {
-    return HexToByte(view.controllerAddressText().toLatin1().toStdString());
+    return HexFieldToByte(view.controllerAddressText());
 }
 
 std::optional<int> readAddressField(const QString& text, ErrorSink& errors)

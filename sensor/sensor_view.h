@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bus/exchange_context.h"
+#include "sensor/sensor_results.h"
 
 #include <QString>
 
@@ -29,14 +30,24 @@ public:
     virtual void processMessages() = 0;
     // True while a survey or find-and-write runs: the window refuses other operations.
     virtual void setSensorLoopActive(bool active) = 0;
+    // meAdrK names the controller whose identity the window shows, and it has sensor lines:
+    // the only one the sensor writes may go to.
+    virtual bool sensorControllerInView() const = 0;
+    // Which controller the survey's rows and the query's result are of; kept by the view.
+    virtual SensorResultsOf& resultsOf() = 0;
     // The window's request state and link, with edMessK as the controller message.
     virtual ExchangeContext exchangeContext() = 0;
 };
 
-// What a sensor operation shows instead of sending an address a line does not have.
-inline const QString kSensorAddressRefused = QStringLiteral("Ош.адр.");
+// What a sensor operation shows instead of sending an address a line does not have; unlike
+// the sensor's own "Ош.АД" it is no answer from the bus.
+inline const QString kSensorAddressRefused = QStringLiteral("Вне диап.");
+// What a sensor write shows instead of moving a sensor to the other line's address.
+inline const QString kSensorOtherLine = QStringLiteral("Др. линия");
+// What a sensor write shows when meAdrK does not name the controller whose identity is shown.
+inline const QString kSensorControllerNotInView = QStringLiteral("Нет АVSid");
 
-// meAdrK read as two hex digits (HexToByte rules).
+// meAdrK read as two hex digits (HexFieldToByte).
 std::uint8_t controllerAddress(const SensorView& view);
 
 // A decimal address field; when it holds no number the conversion-error message is

@@ -27,11 +27,21 @@ void WriteSensor(SensorView& view, ErrorSink& errors)
         return;
     if (*oldAddress == *newAddress)
         return;
+    if (!view.sensorControllerInView()) {
+        view.setSensorMessage(kSensorControllerNotInView);
+        return;
+    }
     if (!IsSensorAddress(*oldAddress) || !IsSensorAddress(*newAddress)) {
         view.setSensorMessage(kSensorAddressRefused);
         return;
     }
+    if (!OnSameLine(*oldAddress, *newAddress)) {
+        view.setSensorMessage(kSensorOtherLine);
+        return;
+    }
 
+    // An earlier "O.Key" must not stand beside this write's failure.
+    view.setSensorMessage(QString());
     ExchangeContext context = view.exchangeContext();
     const auto reply = SendSensorAddress(
         context, controllerAddress(view), SensorCodeOf(*oldAddress), LinePosition(*newAddress));

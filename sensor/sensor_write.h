@@ -17,9 +17,10 @@ constexpr std::uint8_t kWriteDone = 0;
 constexpr std::uint8_t kWriteSensorError = 1;
 
 // "Зп нов.адр." (F6): gives the sensor at edAdrAD the address in edAdrADnew. Equal
-// numbers send nothing. An address no line has, old or new, is refused in edMessAD
-// before anything goes out. edMessAD is not emptied first: a reply without a text of
-// its own, or a failed exchange, leaves the earlier text.
+// numbers send nothing. Refused in edMessAD before anything goes out: a controller that is
+// not the one shown with sensor lines, an address no line has (old or new), and a new
+// address on the other line. A write that goes out first empties edMessAD, so a reply
+// without a text of its own, or a failed exchange, leaves it empty.
 void WriteSensor(SensorView& view, ErrorSink& errors);
 
 // After a write answered 0: "O.Key", the new address's text moves to edAdrAD and, with

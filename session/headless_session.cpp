@@ -6,6 +6,7 @@
 #include "link/error_sink.h"
 #include "sensor/sensor_find_write.h"
 #include "sensor/sensor_query.h"
+#include "sensor/sensor_results.h"
 #include "sensor/sensor_survey.h"
 #include "sensor/sensor_write.h"
 
@@ -51,6 +52,13 @@ void HeadlessSession::surveySensors() { run([this] { SurveySensors(*this); }); }
 void HeadlessSession::writeSensor() { run([this] { WriteSensor(*this, m_errors); }); }
 void HeadlessSession::findAndWriteSensor() { run([this] { FindAndWriteSensor(*this, m_errors); }); }
 void HeadlessSession::querySensor() { run([this] { QuerySensor(*this, m_errors); }); }
+
+void HeadlessSession::identityShown(std::uint8_t address) { ForgetOtherControllersResults(*this, address); }
+
+void HeadlessSession::shownControllerMoved(std::uint8_t from, std::uint8_t to)
+{
+    MoveControllerResults(*this, from, to);
+}
 
 void HeadlessSession::setListRow(int row, const QString& identity, const QString& name)
 {

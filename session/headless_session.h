@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -56,6 +57,10 @@ public:
     LinkState link;
     RequestState request;
     std::uint8_t ControllerType = 74;
+    // The controller whose identity the fields show (ControllerView::shownController).
+    std::optional<ShownController> shown;
+    // Which controller the survey fields and the kind field are of.
+    SensorResultsOf sensorResultsOf;
     // Runs at every "process pending window messages" of an operation, after the events.
     std::function<void()> meanwhile;
 
@@ -84,6 +89,10 @@ public:
     void setIdentityCell(int column, const QString& text) override { fields.identity.at(column) = text; }
     std::uint8_t controllerType() const override { return ControllerType; }
     void setControllerType(std::uint8_t type) override { ControllerType = type; }
+    std::optional<ShownController> shownController() const override { return shown; }
+    void setShownController(const std::optional<ShownController>& controller) override { shown = controller; }
+    void identityShown(std::uint8_t address) override;
+    void shownControllerMoved(std::uint8_t from, std::uint8_t to) override;
     void setSensorPanelShown(bool shown) override { fields.sensorPanel = shown; }
     QString listStartText() const override { return fields.listStart; }
     QString listEndText() const override { return fields.listEnd; }
@@ -104,6 +113,8 @@ public:
     void setSensorMessage(const QString& text) override { fields.sensorMessage = text; }
     void setSurveyCell(int row, int column, const QString& text) override { fields.survey.at(row).at(column) = text; }
     void setSensorLoopActive(bool) override {}
+    bool sensorControllerInView() const override { return SensorLinesInView(shown, fields.controllerAddress); }
+    SensorResultsOf& resultsOf() override { return sensorResultsOf; }
 
 private:
     // LinkView

@@ -176,7 +176,7 @@ ControllerFaults parseControllerFaults(const QJsonValue& value, const std::strin
 ControllerSetup parseController(const QJsonValue& value, const std::string& where)
 {
     const QJsonObject o = object(value, where);
-    onlyKeys(o, {"address", "type", "program", "value", "latency_ms", "faults", "line1", "line2"}, where);
+    onlyKeys(o, {"address", "type", "program", "value", "latency_ms", "probe_reply", "faults", "line1", "line2"}, where);
     for (const char* required : {"address", "type"})
         if (!o.contains(required))
             fail(where, std::string("missing \"") + required + "\"");
@@ -189,6 +189,8 @@ ControllerSetup parseController(const QJsonValue& value, const std::string& wher
         c.value = static_cast<std::uint8_t>(hexValue(o["value"], 0xFF, at(where, "value")));
     if (o.contains("latency_ms"))
         c.latencyMs = integer(o["latency_ms"], 0, kMaxDelayMs, at(where, "latency_ms"));
+    if (o.contains("probe_reply"))
+        c.probeReply = static_cast<std::uint8_t>(hexValue(o["probe_reply"], 0xFF, at(where, "probe_reply")));
     if (o.contains("faults"))
         c.faults = parseControllerFaults(o["faults"], at(where, "faults"));
     for (int i = 0; i < 2; ++i) {
@@ -334,6 +336,8 @@ std::string installationJson(const Installation& inst)
                "\", \"value\": " + quotedHex(c.value);
         if (c.latencyMs)
             out += ", \"latency_ms\": " + std::to_string(*c.latencyMs);
+        if (c.probeReply)
+            out += ", \"probe_reply\": " + quotedHex(*c.probeReply);
         out += ", \"faults\": { \"silent\": " + std::string(c.faults.silent ? "true" : "false") +
                ", \"bad_check\": " + (c.faults.badCheck ? "true" : "false") +
                ", \"late_reply_ms\": " + std::to_string(c.faults.lateReplyMs) + " }";

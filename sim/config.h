@@ -32,6 +32,7 @@ struct ControllerSetup {
     std::uint16_t program = 0;  // program identifier, high byte at 0xFB
     std::uint8_t value = 0;     // the identity block's further value, at 0xFF
     std::optional<int> latencyMs;  // empty: the installation's
+    std::optional<std::uint8_t> probeReply;  // the byte a probe is answered with; empty: its own address
     ControllerFaults faults;
     std::array<LineSetup, 2> lines;  // only for types below 64
 

@@ -12,7 +12,10 @@ Bytes withCheckByte(Bytes data)
 }
 
 Controller::Controller(const ControllerSetup& setup, int defaultLatencyMs)
-    : latencyMs_(setup.latencyMs.value_or(defaultLatencyMs)), ownLatencyMs_(setup.latencyMs), faults_(setup.faults)
+    : latencyMs_(setup.latencyMs.value_or(defaultLatencyMs))
+    , ownLatencyMs_(setup.latencyMs)
+    , probeReply_(setup.probeReply)
+    , faults_(setup.faults)
 {
     memory_[kProgramHigh] = static_cast<std::uint8_t>(setup.program >> 8);
     memory_[kProgramLow] = static_cast<std::uint8_t>(setup.program & 0xFF);
@@ -34,6 +37,7 @@ ControllerSetup Controller::setup() const
     s.program = static_cast<std::uint16_t>(memory_[kProgramHigh] << 8 | memory_[kProgramLow]);
     s.value = memory_[kFurtherValue];
     s.latencyMs = ownLatencyMs_;
+    s.probeReply = probeReply_;
     s.faults = faults_;
     if (hasSensorLines()) {
         for (int i = 0; i < 2; ++i) {
@@ -79,8 +83,9 @@ Controller::Outcome Controller::answer(const Bytes& frame)
     case kProbe:
         if (n != 0)
             return wrongLength();
-        // The probe's data byte is the controller's own address, so a capture shows who answered.
-        return {withCheckByte({address()}), {}};
+        // What the byte holds is not part of the protocol: by default the controller's own
+        // address, so a capture shows who answered; an installation may give another.
+        return {withCheckByte({probeReply_.value_or(address())}), {}};
     case kReadMemory:
         if (n != 2)
             return wrongLength();

@@ -68,6 +68,7 @@ private:
     std::array<SensorLine, 2> lines_;
     int latencyMs_;
     std::optional<int> ownLatencyMs_;  // as the installation gave it
+    std::optional<std::uint8_t> probeReply_;
     ControllerFaults faults_;
 };
 

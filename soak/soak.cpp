@@ -13,7 +13,9 @@
 #include "installation_state.h"
 
 #include "bus/hex_codec.h"
+#include "bus/hex_field.h"
 #include "controller/controller_type_names.h"
+#include "controller/shown_controller.h"
 #include "link/error_sink.h"
 #include "sensor/sensor_address.h"
 #include "sensor/sensor_kind_names.h"
@@ -37,7 +39,7 @@ namespace {
 
 QString Hex(unsigned value) { return QString::fromStdString(ByteToHex(static_cast<std::uint8_t>(value))); }
 QString Program(std::uint16_t p) { return Hex(p >> 8) + Hex(p & 0xFF); }
-std::uint8_t FromHex(const QString& text) { return HexToByte(text.toLatin1().toStdString()); }
+std::uint8_t FromHex(const QString& text) { return HexFieldToByte(text); }
 
 class CountedErrors : public ErrorSink {
 public:
@@ -54,6 +56,7 @@ struct Counts {
     int runs = 0;
     int succeeded = 0;
     int failed = 0;
+    int refused = 0;               // the tool sent no write, and said why: no failure of the tool
     int appliedDespiteFailure = 0; // the device took the change, its answer was lost or spoilt
 };
 
@@ -125,6 +128,12 @@ private:
     // After every operation: the installation must be as reported. A success must show its
     // change; a failure may have landed (its answer lost) but nothing else may differ.
     void settle(const char* operation, bool succeeded, const Change& change = {});
+    // A write the tool refused: nothing at all may have changed.
+    void settleRefused(const char* operation);
+    // The technician reads the controller's identity before writing to it, most times.
+    void readBeforeWriting(std::uint8_t address);
+    // A controller there answers a probe at once this stretch.
+    bool answersProbes(std::uint8_t address) const;
     void misreport(const QString& what);
     // A healthy bus should have given more than the tool showed: a misreport, unless the
     // pty line lost an address byte meanwhile.
@@ -352,6 +361,34 @@ void Soak::settle(const char* operation, bool succeeded, const Change& change)
     misreport(QStringLiteral("%1 reported failure and left the installation other than before or after it").arg(operation));
 }
 
+void Soak::settleRefused(const char* operation)
+{
+    Counts& counts = m_counts[operation];
+    ++counts.runs;
+    ++counts.refused;
+    const auto state = ReadStateFile(m_statePath);
+    if (!state)
+        misreport("bussim's state file cannot be read");
+    else if (*state != m_model)
+        misreport(QStringLiteral("%1 was refused, but the installation changed").arg(operation));
+}
+
+void Soak::readBeforeWriting(std::uint8_t address)
+{
+    HeadlessSession& s = *m_session;
+    s.fields.controllerAddress = Hex(address);
+    if (!ControllerInView(s.shown, s.fields.controllerAddress) && chance(0.9))
+        s.identityRead();
+}
+
+bool Soak::answersProbes(std::uint8_t address) const
+{
+    for (int i = 0; i < static_cast<int>(m_model.controllers.size()); ++i)
+        if (m_model.controllers[i].address == address)
+            return m_faults.silent != i && m_faults.late != i && !m_faults.converterSilent;
+    return false;
+}
+
 void Soak::identityRead()
 {
     const bool empty = chance(0.15);
@@ -361,6 +398,7 @@ void Soak::identityRead()
     s.fields.controllerAddress = Hex(address);
     s.fields.identity.fill("--");
     const std::uint8_t typeBefore = s.ControllerType;
+    const auto shownBefore = s.shown;
     s.identityRead();
     const bool read = s.fields.identity[0] != "--";
     if (read) {
@@ -371,8 +409,10 @@ void Soak::identityRead()
                  || s.ControllerType != c->type)
             misreport("identity read of " + Hex(address) + " shows " + s.fields.identity[0] + " " + s.fields.identity[1] + " "
                 + s.fields.identity[2] + " " + s.fields.identity[3]);
-    } else if (s.ControllerType != typeBefore || s.fields.identity[1] != "--") {
-        misreport("a failed identity read changed the controller type");
+        else if (s.shown != ShownController { address, c->type })
+            misreport("identity read of " + Hex(address) + " did not make it the controller shown");
+    } else if (s.ControllerType != typeBefore || s.fields.identity[1] != "--" || s.shown != shownBefore) {
+        misreport("a failed identity read changed the controller type or the controller shown");
     }
     settle("identity read", read);
 }
@@ -402,6 +442,8 @@ void Soak::search()
             missed("search from " + Hex(from) + " found " + Hex(at) + ", passing " + Hex(first));
         else if (!s.fields.identity[0].isEmpty() && s.fields.identity[0] != Hex(at))
             misreport("search found " + Hex(at) + " but shows the identity of " + s.fields.identity[0]);
+        else if (s.shown != (s.fields.identity[0].isEmpty() ? std::nullopt : std::optional(ShownController { at, c->type })))
+            misreport("search found " + Hex(at) + " but the controller shown is another");
     } else if (healthy()) {
         missed("search from " + Hex(from) + " found nothing: " + s.fields.controllerMessage);
     }
@@ -439,18 +481,56 @@ void Soak::addressChange()
 {
     const int target = anyController(false);
     const std::uint8_t from = m_model.controllers[target].address;
+    // Mostly a free address; on the converter sometimes one where a controller answers. (A pty
+    // line under load can lose the probe's address byte, and two controllers on one address
+    // could not be told apart again.)
+    const bool ontoTaken = m_linkName == "converter" && chance(0.15);
     int to = from;
-    while (to == from || m_model.at(static_cast<std::uint8_t>(to)))
+    const auto fits = [&](int a) {
+        const auto address = static_cast<std::uint8_t>(a);
+        return a != from && (ontoTaken ? answersProbes(address) : m_model.at(address) == nullptr);
+    };
+    for (int tries = 0; tries < 1000 && !fits(to); ++tries)
         to = pick(0, 255);
+    if (!fits(to))
+        return identityRead();
     HeadlessSession& s = *m_session;
     s.fields.controllerAddress = Hex(from);
-    s.identityRead(); // the technician reads it first; if that fails the type may be stale
+    s.identityRead(); // the technician reads it first; if that fails the controller shown may be another
     s.fields.identity[0] = Hex(to);
+    // Now and then the address field names another controller by the time F4 is pressed.
+    if (chance(0.1)) {
+        int other = from;
+        while (other == from || other == to)
+            other = pick(0, 255);
+        s.fields.controllerAddress = Hex(other);
+    }
+    const bool inView = ControllerInView(s.shown, s.fields.controllerAddress).has_value();
+    const QString addressBefore = s.fields.controllerAddress;
     s.fields.controllerMessage.clear();
     s.writeControllerAddress();
-    const bool written = s.fields.controllerMessage == " O.Key";
+    const QString said = s.fields.controllerMessage;
+    const bool written = said == " O.Key";
     if (written != (s.fields.controllerAddress == Hex(to)))
-        misreport("address write says " + s.fields.controllerMessage + " with the address field at " + s.fields.controllerAddress);
+        misreport("address write says " + said + " with the address field at " + s.fields.controllerAddress);
+    if ((said == "Нет АVSid") == inView)
+        misreport("address write to " + addressBefore + " said '" + said + "' with " + (inView ? "" : "no ")
+            + "identity of it shown");
+    if (said == "Адрес занят" && !m_model.at(static_cast<std::uint8_t>(to)) && !m_faultName.startsWith("late reply"))
+        misreport("address write refused " + Hex(to) + " as taken, where nobody is");
+    if (written && s.shown != ShownController { static_cast<std::uint8_t>(to), m_model.controllers[target].type })
+        misreport("the controller moved to " + Hex(to) + " is not the one shown");
+    if (!inView || said == "Адрес занят" || ontoTaken) {
+        // Nothing went to the controller, or nothing may have: two controllers on one address
+        // are never the tool's doing.
+        if (written)
+            misreport("address write moved " + Hex(from) + " onto " + Hex(to) + ", where a controller answers");
+        if (!inView || said == "Адрес занят")
+            settleRefused("address write");
+        else
+            settle("address write", false);
+        return;
+    }
     settle("address write", written, [from, to](InstallationState& m) { m.at(from)->address = static_cast<std::uint8_t>(to); });
 }
 
@@ -517,11 +597,13 @@ void Soak::sensorWrite()
             break;
         }
     const int oldDisplay = DisplayAddressOf(static_cast<std::uint8_t>(code));
-    const int newDisplay = RandomDisplay(m_rng);
+    // Mostly a place on the sensor's own line; now and then the other line's, which is refused.
+    const int newDisplay = chance(0.8) ? (code < 32 ? 0 : 100) + pick(0, 31) : RandomDisplay(m_rng);
     const int position = LinePosition(newDisplay);
     const std::uint8_t address = c.address;
     HeadlessSession& s = *m_session;
-    s.fields.controllerAddress = Hex(address);
+    readBeforeWriting(address);
+    const bool inView = s.sensorControllerInView();
     s.fields.oldAddress = QString::number(oldDisplay);
     s.fields.newAddress = QString::number(newDisplay);
     s.fields.incrementNewAddress = chance(0.5);
@@ -530,6 +612,17 @@ void Soak::sensorWrite()
     const std::uint8_t expected = WriteByte(c, code, position);
     const QString& said = s.fields.sensorMessage;
     const bool written = said == "O.Key";
+    const QString refusal = oldDisplay == newDisplay ? QString()
+        : !inView                                    ? QStringLiteral("Нет АVSid")
+        : !OnSameLine(oldDisplay, newDisplay)        ? QStringLiteral("Др. линия")
+                                                     : QString();
+    if (!refusal.isEmpty() || said == "Нет АVSid" || said == "Др. линия") {
+        if (said != refusal)
+            misreport(QStringLiteral("sensor write %1 -> %2 at %3 said '%4', not '%5'")
+                          .arg(oldDisplay).arg(newDisplay).arg(Hex(address), said, refusal));
+        settleRefused("sensor write");
+        return;
+    }
     const std::map<QString, std::uint8_t> statuses { { "O.Key", 0 }, { "Ош.АД", 1 }, { "КЗ линии", 64 }, { "Нет ответа", 128 } };
     if (oldDisplay == newDisplay && said != "--")
         misreport("a sensor write from an address to itself said " + said);
@@ -550,8 +643,6 @@ void Soak::findAndWrite()
     if (target < 0 || cheapOnly())
         return sensorWrite();
     const ControllerState& c = m_model.controllers[target];
-    const int newDisplay = RandomDisplay(m_rng);
-    const int position = LinePosition(newDisplay);
     const std::uint8_t address = c.address;
     // By the model: the first code whose query answers a kind, unless a short circuit comes first.
     int found = -1;
@@ -563,19 +654,38 @@ void Soak::findAndWrite()
         else if (b == 64)
             shorted = true;
     }
+    // Mostly a place on the line of the sensor it will find; now and then the other line's.
+    const int newDisplay = found >= 0 && chance(0.8) ? (found < 32 ? 0 : 100) + pick(0, 31) : RandomDisplay(m_rng);
+    const int position = LinePosition(newDisplay);
+    const bool otherLine = found >= 0 && !OnSameLine(DisplayAddressOf(static_cast<std::uint8_t>(found)), newDisplay);
     HeadlessSession& s = *m_session;
-    s.fields.controllerAddress = Hex(address);
+    readBeforeWriting(address);
+    const bool inView = s.sensorControllerInView();
     s.fields.newAddress = QString::number(newDisplay);
     s.fields.incrementNewAddress = chance(0.5);
     s.fields.sensorMessage = "--";
     s.findAndWriteSensor();
     const QString& said = s.fields.sensorMessage;
     const bool written = said == "O.Key";
+    if (!inView || said == "Нет АVSid") {
+        if (inView || said != "Нет АVSid")
+            misreport(QStringLiteral("find-and-write at %1 said '%2' with %3identity of it shown")
+                          .arg(Hex(address), said, inView ? "" : "no "));
+        settleRefused("find-and-write");
+        return;
+    }
+    if (said == "Др. линия") {
+        // Under a fault the first sensor the tool meets may be another than the model's.
+        if (healthy() && !otherLine)
+            missed(QStringLiteral("find-and-write to %1 at %2 refused a sensor on its own line").arg(newDisplay).arg(Hex(address)));
+        settleRefused("find-and-write");
+        return;
+    }
     const std::uint8_t expected = found >= 0 ? WriteByte(c, found, position) : 0xFF;
     if ((written && expected != 0) || (said == "Ош.АД" && expected != 1) || (said == "КЗ линии" && !shorted))
         misreport(QStringLiteral("find-and-write to %1 at %2 said '%3'").arg(newDisplay).arg(Hex(address), said));
     if (healthy()) {
-        const QString want = shorted ? "КЗ линии" : expected == 0 ? "O.Key" : expected == 1 ? "Ош.АД" : "--";
+        const QString want = shorted ? "КЗ линии" : otherLine ? "Др. линия" : expected == 0 ? "O.Key" : expected == 1 ? "Ош.АД" : "";
         if (said != want)
             missed(QStringLiteral("find-and-write to %1 at %2 said '%3', not '%4'").arg(newDisplay).arg(Hex(address), said, want));
     }
@@ -625,10 +735,11 @@ int Soak::run(int operations)
 
     std::printf("soak: seed %llu, %d operations in %.1f s, %d error boxes (socket errors)\n",
         static_cast<unsigned long long>(m_seed), m_operation - 1, clock.elapsed() / 1000.0, m_errors.shown);
-    std::printf("  %-16s %6s %9s %6s %s\n", "operation", "runs", "succeeded", "failed", "failed but applied");
+    std::printf("  %-16s %6s %9s %6s %7s %s\n", "operation", "runs", "succeeded", "failed", "refused", "failed but applied");
     for (const auto& [name, c] : m_counts)
         if (name != "start")
-            std::printf("  %-16s %6d %9d %6d %d\n", qPrintable(name), c.runs, c.succeeded, c.failed, c.appliedDespiteFailure);
+            std::printf("  %-16s %6d %9d %6d %7d %d\n", qPrintable(name), c.runs, c.succeeded, c.failed, c.refused,
+                c.appliedDespiteFailure);
     std::printf("  stretches:");
     for (const auto& [name, n] : m_stretches)
         std::printf(" %s %d;", qPrintable(name), n);

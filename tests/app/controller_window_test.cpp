@@ -171,8 +171,123 @@ TEST_F(ControllerWindow, addressWriteMovesTheControllerAndANewListFindsIt)
 TEST_F(ControllerWindow, writeWithoutAnIdentityIsRefused)
 {
     release(Qt::Key_F4);
-    EXPECT_EQ(window.edMessK->text(), "Нет нов.адр.");
+    EXPECT_EQ(window.edMessK->text(), "Нет АVSid");
     EXPECT_TRUE(frames().isEmpty());
+}
+
+TEST_F(ControllerWindow, writeGoesOnlyToTheControllerWhoseIdentityIsShown)
+{
+    window.sdAVS->click(); // 10, type 23
+    window.snAdrKavsDownClick();
+    const qsizetype before = frames().size();
+
+    // Typed over: 12 is another controller, of the long form.
+    window.meAdrK->setFocus();
+    window.meAdrK->clear();
+    QTest::keyClicks(window.meAdrK, "12");
+    release(Qt::Key_F4);
+    EXPECT_EQ(window.edMessK->text(), "Нет АVSid");
+
+    // Stepped with the spin button.
+    window.meAdrK->setText("10");
+    window.spAdrKUpClick();
+    release(Qt::Key_F4);
+    EXPECT_EQ(window.edMessK->text(), "Нет АVSid");
+    EXPECT_EQ(frames().size(), before) << "nothing went out";
+
+    // Back at 10, the controller shown.
+    window.spAdrKDownClick();
+    release(Qt::Key_F4);
+    EXPECT_EQ(window.edMessK->text(), " O.Key");
+    EXPECT_EQ(frames().mid(before), (QStringList { "frame 0F 02 01 0C", "frame 10 04 05 FD 0F E3" }));
+    EXPECT_EQ(window.meAdrK->text(), "0F");
+
+    // The moved controller is the one shown: it moves on without another read.
+    window.snAdrKavsDownClick();
+    window.snAdrKavsDownClick();
+    release(Qt::Key_F4);
+    EXPECT_EQ(window.edMessK->text(), " O.Key");
+    EXPECT_EQ(frames().last(), "frame 0F 04 05 FD 0D FE");
+}
+
+TEST_F(ControllerWindow, writeOntoAnAddressThatAnswersIsRefused)
+{
+    window.sdAVS->click();
+    window.snAdrKavsUpClick();
+    window.snAdrKavsUpClick(); // 12 is taken
+    release(Qt::Key_F4);
+    EXPECT_EQ(window.edMessK->text(), "Адрес занят");
+    EXPECT_EQ(frames().last(), "frame 12 02 01 11") << "only the probe of 12";
+    EXPECT_EQ(window.meAdrK->text(), "10");
+
+    listRange("10", "12");
+    EXPECT_EQ(list(), (QList<QStringList> { { "10 23 00 0A1B", "M4x, ОПС32" }, { "12 4A 01 2C01", "H14, Дверь, указЕЕ" } }));
+}
+
+TEST_F(ControllerWindow, doubleClickOnAnEmptyRowKeepsTheAddress)
+{
+    listRange("40", "4F");
+    ASSERT_EQ(list(), (QList<QStringList> { { "", "" } }));
+    window.meAdrK->setText("12");
+    const QRect cell = window.sgKontr->visualRect(window.sgKontr->model()->index(0, 0));
+    QTest::mouseDClick(window.sgKontr->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_EQ(window.meAdrK->text(), "12");
+}
+
+} // namespace
+} // namespace busaddr
+
+namespace busaddr {
+namespace {
+
+TEST_F(ControllerWindow, aPastedAddressCountsCharacterByCharacter)
+{
+    // Pasted text does not pass the typing filter; the mask takes a Cyrillic letter.
+    window.meAdrK->setText(QStringLiteral("ф1"));
+    ASSERT_EQ(window.meAdrK->text(), QStringLiteral("Ф1"));
+    window.sdAVS->click();
+    ASSERT_FALSE(frames().isEmpty());
+    EXPECT_TRUE(frames().last().startsWith("frame F1 04 04 05 FB")) << frames().last().toStdString();
+}
+
+// More controllers than the list shows at once.
+class LongList : public ControllerWindow {
+protected:
+    QString installation() const override
+    {
+        QString controllers;
+        for (int a = 0x40; a < 0x4A; ++a)
+            controllers += QStringLiteral(R"(%1{ "address": "%2", "type": "4A" })").arg(controllers.isEmpty() ? "" : ", ").arg(a, 2, 16);
+        return QStringLiteral(R"({ "controllers": [ %1 ] })").arg(controllers);
+    }
+
+    bool rowInView(int row) const
+    {
+        const QRect cell = window.sgKontr->visualRect(window.sgKontr->model()->index(row, 0));
+        return window.sgKontr->viewport()->rect().contains(cell);
+    }
+};
+
+TEST_F(LongList, keepsItsNewestRowInViewWhileItFills)
+{
+    int checked = 0;
+    // At every step of the list, once the window has handled what the last row changed.
+    std::function<void()> watch = [&] {
+        const int newest = window.sgKontr->rows() - 1;
+        if (!window.sgKontr->cell(0, newest).isEmpty()) {
+            EXPECT_TRUE(rowInView(newest)) << newest;
+            ++checked;
+        }
+        if (window.loopRunning())
+            QTimer::singleShot(0, &window, watch);
+    };
+    meanwhile(watch);
+    listRange("40", "4F");
+
+    ASSERT_EQ(window.sgKontr->rows(), 10);
+    EXPECT_EQ(window.sgKontr->cell(0, 9), "49 4A 00 0000");
+    EXPECT_TRUE(rowInView(9));
+    EXPECT_GE(checked, 9);
 }
 
 } // namespace

@@ -88,6 +88,21 @@ TEST_F(MainWindow, everyCaptionFitsItsControl)
     }
 }
 
+TEST_F(MainWindow, refusalsAndAFiveDigitPortShowWhole)
+{
+    window.setCompact(false);
+    const std::vector<std::pair<QLineEdit*, QStringList>> fields {
+        { window.edMessK, { "Нет АVSid", "Адрес занят" } },
+        { window.edMessAD, { "Нет АVSid", "Др. линия", "Вне диап." } },
+        { window.edPasp, { "Вне диап." } },
+        { window.edPort, { "10001", "65535" } },
+    };
+    for (const auto& [field, texts] : fields)
+        for (const QString& text : texts)
+            EXPECT_TRUE(testing::ShowsWhole(*field, text)) << field->objectName().toStdString() << ": " << text.toStdString();
+    EXPECT_EQ(window.edPort->size(), QSize(33, 21));
+}
+
 TEST_F(MainWindow, pushButtonsLeaveFocusWhereItWas)
 {
     window.meAdrK->setFocus();

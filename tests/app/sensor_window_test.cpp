@@ -1,6 +1,7 @@
 // The sensor panel through the window, against the simulated installation.
 #include "bussim_window.h"
 
+#include "app/spin_buttons.h"
 #include "app/text_grid.h"
 #include "sensor/sensor_kind_names.h"
 
@@ -120,6 +121,138 @@ TEST_F(SensorWindow, typedAddressStaysOnLineOne)
     QTest::keyClicks(window.edAdrAD, "45");
     EXPECT_EQ(window.edAdrAD->text(), "31");
     EXPECT_TRUE(errors.shown.isEmpty());
+}
+
+TEST_F(SensorWindow, keysThatDoNotEditTheOldAddressLeaveItAlone)
+{
+    // F6 pressed in edAdrAD moves 103 to 109 and copies 109 in; its release must not make it 31,
+    // or the next F6 would write the sensor at 31.
+    window.cbIncAdrADnew->setChecked(true);
+    window.edAdrAD->setText("103");
+    window.edAdrADnew->setText("109");
+    window.edAdrAD->setFocus();
+    QTest::keyClick(window.edAdrAD, Qt::Key_F6);
+    EXPECT_EQ(window.edMessAD->text(), "O.Key");
+    EXPECT_EQ(window.edAdrAD->text(), "109");
+
+    QTest::keyClick(window.edAdrAD, Qt::Key_F6);
+    EXPECT_EQ(window.edAdrAD->text(), "110");
+    EXPECT_EQ(frames().last(), "frame 10 04 3D 29 0A 0A") << "the sensor at 109 moved to 110";
+
+    window.snAdrADUpClick();
+    QTest::keyClick(window.edAdrAD, Qt::Key_Left);
+    QTest::keyClick(window.edAdrAD, Qt::Key_Home);
+    EXPECT_EQ(window.edAdrAD->text(), "111");
+    EXPECT_TRUE(errors.shown.isEmpty());
+}
+
+TEST_F(SensorWindow, writesOnlyToTheControllerShown)
+{
+    window.edAdrAD->setText("5");
+    window.edAdrADnew->setText("6");
+    window.meAdrK->setText("20"); // typed over: 20 has sensor lines too
+    const qsizetype before = frames().size();
+
+    release(Qt::Key_F6);
+    EXPECT_EQ(window.edMessAD->text(), "Нет АVSid");
+    window.edMessAD->clear();
+    release(Qt::Key_F7);
+    EXPECT_EQ(window.edMessAD->text(), "Нет АVSid");
+    EXPECT_EQ(frames().size(), before);
+
+    window.meAdrK->setText("10");
+    release(Qt::Key_F6);
+    EXPECT_EQ(window.edMessAD->text(), "O.Key");
+}
+
+TEST_F(SensorWindow, aSensorWriteKeepsItsLine)
+{
+    window.edAdrAD->setText("103");
+    window.edAdrADnew->setText("9");
+    const qsizetype before = frames().size();
+    release(Qt::Key_F6);
+    EXPECT_EQ(window.edMessAD->text(), "Др. линия");
+    EXPECT_EQ(frames().size(), before);
+
+    // The first sensor found sits at 0, on line 1.
+    window.edAdrADnew->setText("105");
+    release(Qt::Key_F7);
+    EXPECT_EQ(window.edMessAD->text(), "Др. линия");
+    EXPECT_EQ(window.edAdrAD->text(), "0");
+    EXPECT_EQ(framesOf("3D"), 0);
+
+    window.edAdrADnew->setText("32");
+    release(Qt::Key_F6);
+    EXPECT_EQ(window.edMessAD->text(), "Вне диап.");
+}
+
+TEST_F(SensorWindow, anEarlierOKeyDoesNotStandBesideAWriteThatFailed)
+{
+    window.edAdrAD->setText("5");
+    window.edAdrADnew->setText("6");
+    release(Qt::Key_F6);
+    ASSERT_EQ(window.edMessAD->text(), "O.Key");
+
+    window.sdOnOfRsClick(); // the link closes
+    window.edAdrAD->setText("6");
+    window.edAdrADnew->setText("5");
+    release(Qt::Key_F6);
+    EXPECT_EQ(window.edMessK->text(), "Нет соединения");
+    EXPECT_EQ(window.edMessAD->text(), "");
+
+    window.edMessAD->setText("O.Key");
+    release(Qt::Key_F7);
+    EXPECT_EQ(window.edMessAD->text(), "");
+}
+
+TEST_F(SensorWindow, anotherControllersIdentityEmptiesTheSurveyAndTheKind)
+{
+    release(Qt::Key_F5);
+    window.edAdrAD->setText("7");
+    release(Qt::Key_F8);
+    ASSERT_EQ(window.edPasp->text(), " FireD");
+
+    window.sdAVS->click(); // 10 again: they are its own
+    EXPECT_EQ(row(1)[0], "Fi");
+    EXPECT_EQ(window.edPasp->text(), " FireD");
+
+    window.meAdrK->setText("20");
+    window.sdAVS->click();
+    EXPECT_EQ(row(1), line({}, ""));
+    EXPECT_EQ(row(2), line({}, ""));
+    EXPECT_EQ(window.edPasp->text(), "");
+    EXPECT_EQ(window.sgAD0->cell(5, 0), "5") << "the header stays";
+}
+
+TEST_F(SensorWindow, theSurveyStaysWithItsControllerWhenItMoves)
+{
+    release(Qt::Key_F5);
+    window.snAdrKavsDownClick();
+    release(Qt::Key_F4);
+    ASSERT_EQ(window.edMessK->text(), " O.Key");
+    window.sdAVS->click(); // 0F, the same controller
+    EXPECT_EQ(row(1)[0], "Fi");
+}
+
+TEST_F(SensorWindow, theAddressFieldTakesNoInputWhileTheSurveyRuns)
+{
+    bool spinEnabled = true;
+    QTimer::singleShot(0, &window, [&] {
+        window.meAdrK->setFocus();
+        QTest::keyClicks(window.meAdrK, "12");
+        spinEnabled = window.spAdrK->isEnabled();
+    });
+    release(Qt::Key_F5);
+    EXPECT_FALSE(spinEnabled);
+    EXPECT_EQ(window.meAdrK->text(), "10");
+    for (const QString& frame : frames().mid(1))
+        EXPECT_TRUE(frame.startsWith("frame 10 03 3E")) << frame.toStdString();
+    EXPECT_EQ(framesOf("3E"), 64);
+
+    window.meAdrK->clear(); // and again once it has ended
+    QTest::keyClicks(window.meAdrK, "12");
+    EXPECT_EQ(window.meAdrK->text(), "12");
+    EXPECT_TRUE(window.spAdrK->isEnabled());
 }
 
 TEST_F(SensorWindow, otherRequestsWaitWhileTheSurveyRuns_andAnExitComesAfterIt)

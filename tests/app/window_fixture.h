@@ -4,13 +4,36 @@
 #include "link/error_sink.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QStringList>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace busaddr::testing {
+
+// The field shows the whole text, as painted: it has not scrolled the text to fit, so its
+// first character stands where it stands alone. Only the inside of the frame (2 px, with a
+// focus frame) is looked at.
+inline bool ShowsWhole(QLineEdit& field, const QString& text)
+{
+    const QString before = field.text();
+    const auto inkLeft = [&](const QString& t) {
+        field.setText(t);
+        const QImage image = field.grab().toImage();
+        for (int x = 2; x < image.width() - 2; ++x)
+            for (int y = 3; y < image.height() - 3; ++y)
+                if (qGray(image.pixel(x, y)) < 128)
+                    return x;
+        return -1;
+    };
+    const int whole = inkLeft(text);
+    const int first = inkLeft(text.left(1));
+    field.setText(before);
+    return whole >= 0 && whole == first;
+}
 
 class RecordingErrors : public ErrorSink {
 public:

@@ -53,6 +53,7 @@ TEST_F(ConverterExchangeTest, probeOfController10)
                             [](int ms) { return ms == 60000; }));
     EXPECT_EQ(messages, QStringList { QString() }) << "success leaves the message field empty";
     EXPECT_EQ(request.ReplyBuffer[0], 0x55);
+    EXPECT_EQ(request.LastReply, ReplyStatus::Accepted);
     EXPECT_TRUE(link.linkOpen());
 }
 
@@ -162,6 +163,7 @@ struct FailureCase {
     int dropAtSend;
     const char* message;
     const char* lastLog;
+    ReplyStatus status; // only bytes past the frame's echo count as an answer
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.what; }
@@ -184,22 +186,28 @@ TEST_P(ConverterFailureTest, reportsAndKeepsTheLinkOpen)
     EXPECT_TRUE(link.linkOpen());
     EXPECT_EQ(std::count(converter.log.begin(), converter.log.end(), "reopen"), c.dropAtSend ? 1 : 0)
         << "only a dropped connection is opened again";
+    EXPECT_EQ(request.LastReply, c.status);
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, ConverterFailureTest, ::testing::Values(
-    FailureCase { "silentAfterMark", {}, 0, "Нет ответа Tcp", "wait 1000" },
-    FailureCase { "silentAfterAddress", { { kCommandAnswer } }, 0, "Нет ответа Tcp", "wait 1000" },
-    FailureCase { "silentAfterSpace", { { kCommandAnswer }, { hex("10") } }, 0, "Нет ответа Tcp", "wait 1000" },
-    FailureCase { "droppedAfterAddress", { { kCommandAnswer } }, 2, "Нет ответа Tcp", "reopen" },
+    FailureCase { "silentAfterMark", {}, 0, "Нет ответа Tcp", "wait 1000", ReplyStatus::Unknown },
+    FailureCase { "silentAfterAddress", { { kCommandAnswer } }, 0, "Нет ответа Tcp", "wait 1000", ReplyStatus::Unknown },
+    FailureCase { "silentAfterSpace", { { kCommandAnswer }, { hex("10") } }, 0, "Нет ответа Tcp", "wait 1000",
+                  ReplyStatus::Unknown },
+    FailureCase { "droppedAfterAddress", { { kCommandAnswer } }, 2, "Нет ответа Tcp", "reopen", ReplyStatus::Unknown },
+    FailureCase { "silentController", { { kCommandAnswer }, { hex("10") }, { kCommandAnswer }, { hex("02 01 13") } },
+                  0, "Нет ответа контр.", "wait 30", ReplyStatus::Silent },
+    FailureCase { "echoCutShort", { { kCommandAnswer }, { hex("10") }, { kCommandAnswer }, { hex("02 01") } },
+                  0, "Нет ответа контр.", "wait 30", ReplyStatus::Silent },
     FailureCase { "replyMissing", { { kCommandAnswer }, { hex("10") }, { kCommandAnswer }, { hex("02 01 13 55") } },
-                  0, "Нет ответа контр.", "wait 30" },
+                  0, "Нет ответа контр.", "wait 30", ReplyStatus::Cut },
     FailureCase { "peerClosedInReply", { { kCommandAnswer }, { hex("10") }, { kCommandAnswer }, { hex("02 01 13"), QByteArray() } },
-                  0, "Нет ответа контр.", "read 5 -> none" },
+                  0, "Нет ответа контр.", "read 5 -> none", ReplyStatus::Silent },
     FailureCase { "droppedInReply", { { kCommandAnswer }, { hex("10") }, { kCommandAnswer } },
-                  4, "Нет ответа контр.", "reopen" },
+                  4, "Нет ответа контр.", "reopen", ReplyStatus::Silent },
     // The check fails only once the whole reply is in.
     FailureCase { "badCheckByte", { { kCommandAnswer }, { hex("10") }, { kCommandAnswer }, { hex("02 01 13 55"), hex("54") } },
-                  0, "Ошибка KS", "read 5 -> 54" }),
+                  0, "Ошибка KS", "read 5 -> 54", ReplyStatus::Spoilt }),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(ConverterExchangeTest, closedLinkSendsNothing)
@@ -211,6 +219,7 @@ TEST_F(ConverterExchangeTest, closedLinkSendsNothing)
 
     EXPECT_TRUE(converter.log.empty());
     EXPECT_EQ(messages, QStringList { QStringLiteral("Нет соединения") });
+    EXPECT_EQ(request.LastReply, ReplyStatus::Unknown);
 }
 
 TEST_F(ConverterExchangeTest, droppedConnectionMarksTheLinkClosed)

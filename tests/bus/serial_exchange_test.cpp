@@ -110,6 +110,7 @@ struct FailureCase {
     const char* message;
     bool accepted;
     const char* lastLog;
+    ReplyStatus status;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.what; }
@@ -126,16 +127,21 @@ TEST_P(SerialReplyTest, reportsTheOutcome)
 
     EXPECT_EQ(messages, QStringList { QString::fromUtf8(c.message) });
     EXPECT_EQ(line.log.back(), c.lastLog);
+    EXPECT_EQ(request.LastReply, c.status);
 }
 
 // 10 04 05 FD 11 has the checksum FD; FD FE 03 holds two data bytes and their check byte.
 INSTANTIATE_TEST_SUITE_P(Replies, SerialReplyTest, ::testing::Values(
-    FailureCase { "silent probe", CmdProbe, "", {}, "Нет ответа контр.", false, "read 20 -> none" },
-    FailureCase { "short reply", CmdReadMemory, "02FD", { 0xFD, 0xFE }, "Нет ответа контр.", false, "read 1000 -> none" },
-    FailureCase { "bad check byte", CmdReadMemory, "02FD", { 0xFD, 0xFE, 0x00 }, "Ошибка KS", false, "read 1000 -> 00" },
-    FailureCase { "good check byte", CmdReadMemory, "02FD", { 0xFD, 0xFE, 0x03 }, "O.Key", true, "read 1000 -> 03" },
-    FailureCase { "wrong acknowledge", CmdWriteMemory, "FD11", { 0xFC }, "Ошибка KS", false, "read 1000 -> FC" },
-    FailureCase { "acknowledge", CmdWriteMemory, "FD11", { 0xFD }, "O.Key", true, "read 1000 -> FD" }),
+    FailureCase { "silent probe", CmdProbe, "", {}, "Нет ответа контр.", false, "read 20 -> none", ReplyStatus::Silent },
+    FailureCase { "short reply", CmdReadMemory, "02FD", { 0xFD, 0xFE }, "Нет ответа контр.", false, "read 1000 -> none",
+                  ReplyStatus::Cut },
+    FailureCase { "bad check byte", CmdReadMemory, "02FD", { 0xFD, 0xFE, 0x00 }, "Ошибка KS", false, "read 1000 -> 00",
+                  ReplyStatus::Spoilt },
+    FailureCase { "good check byte", CmdReadMemory, "02FD", { 0xFD, 0xFE, 0x03 }, "O.Key", true, "read 1000 -> 03",
+                  ReplyStatus::Accepted },
+    FailureCase { "wrong acknowledge", CmdWriteMemory, "FD11", { 0xFC }, "Ошибка KS", false, "read 1000 -> FC",
+                  ReplyStatus::Spoilt },
+    FailureCase { "acknowledge", CmdWriteMemory, "FD11", { 0xFD }, "O.Key", true, "read 1000 -> FD", ReplyStatus::Accepted }),
     [](const auto& info) {
         std::string name = info.param.what;
         std::replace(name.begin(), name.end(), ' ', '_');
@@ -151,6 +157,7 @@ TEST_F(SerialExchangeTest, closedLinkLeavesThePortAlone)
 
     EXPECT_TRUE(line.log.empty());
     EXPECT_EQ(messages, QStringList { QStringLiteral("Порт закрыт") });
+    EXPECT_EQ(request.LastReply, ReplyStatus::Unknown);
 }
 
 TEST_F(SerialExchangeTest, dataBeyondOneFrameAreRefusedBeforeAnythingIsSent)

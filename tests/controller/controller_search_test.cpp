@@ -192,14 +192,38 @@ TEST_F(Search, shorterListShowsOnlyItsOwnRows)
     EXPECT_EQ(view.rows, (std::vector<std::pair<QString, QString>> { { "20 04 00 0A1B", "K92 univ" } }));
 }
 
-TEST_F(Search, doubleClickTakesTheRowsAddress)
+TEST_F(Search, doubleClickTakesTheRowsAddress_andAnEmptyRowLeavesTheField)
 {
-    view.rows = { { "12 41 00 0A1B", "QD40, Дверь, указЕЕ" }, { "FC 21 FF 3107", "?" } };
-    view.currentRow = 1;
+    view.rows = { { "12 41 00 0A1B", "QD40, Дверь, указЕЕ" }, { "", "" }, { "FC 21 FF 3107", "?" } };
+    for (const auto& [row, address] : std::vector<std::pair<int, QString>> { { 2, "FC" }, { 1, "FC" }, { 0, "12" } }) {
+        view.currentRow = row;
+        search.takeListedAddress();
+        EXPECT_EQ(view.controllerAddress, address) << row;
+    }
 
+    view.rows = { { "", "" } }; // the grid before any list
     search.takeListedAddress();
+    EXPECT_EQ(view.controllerAddress, "12");
+}
 
-    EXPECT_EQ(view.controllerAddress, "FC");
+TEST_F(Search, itsReadShowsTheControllerFoundAndItsStartForgetsTheOneBefore)
+{
+    installation.add({ 0x0A, 0x1B, 0x12, 0x23, 0x00 });
+    installation.add({ 0x0A, 0x1B, 0x30, 0x04, 0x00 }, false);
+    view.shown = ShownController { 0x05, 0x41 };
+
+    view.controllerAddress = "11";
+    search.search();
+    EXPECT_EQ(view.shown, (ShownController { 0x12, 0x23 }));
+
+    view.controllerAddress = "2F"; // 30 answers the probe, not the read
+    search.search();
+    EXPECT_EQ(view.controllerAddress, "30");
+    EXPECT_EQ(view.shown, std::nullopt);
+
+    view.controllerAddress = "12";
+    search.list();
+    EXPECT_EQ(view.shown, std::nullopt) << "the list's reads show nothing";
 }
 
 TEST_F(Search, socketErrorInsideTheLoopLeavesItClean)

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,8 @@ public:
     QString controllerAddress = QStringLiteral("10");
     std::array<QString, 4> identity;
     std::uint8_t type = 74;
+    std::optional<ShownController> shown;
+    std::vector<std::string> shownEvents; // identityShown and shownControllerMoved, in order
     bool sensorPanel = false;
     QString listStart = QStringLiteral("00");
     QString listEnd = QStringLiteral("FF");
@@ -41,6 +44,13 @@ public:
     void setIdentityCell(int column, const QString& text) override { identity.at(column) = text; }
     std::uint8_t controllerType() const override { return type; }
     void setControllerType(std::uint8_t t) override { type = t; }
+    std::optional<ShownController> shownController() const override { return shown; }
+    void setShownController(const std::optional<ShownController>& c) override { shown = c; }
+    void identityShown(std::uint8_t address) override { shownEvents.push_back("read " + std::to_string(address)); }
+    void shownControllerMoved(std::uint8_t from, std::uint8_t to) override
+    {
+        shownEvents.push_back("moved " + std::to_string(from) + " " + std::to_string(to));
+    }
     void setSensorPanelShown(bool shown) override { sensorPanel = shown; }
     QString listStartText() const override { return listStart; }
     QString listEndText() const override { return listEnd; }

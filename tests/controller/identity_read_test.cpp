@@ -28,6 +28,8 @@ TEST_F(IdentityRead, fillsTheGridAndSetsTheType)
     EXPECT_EQ(view.type, 0x23);
     EXPECT_TRUE(view.sensorPanel);
     EXPECT_EQ(view.message(), "O.Key") << "the exchange's own outcome, no text of the read's";
+    EXPECT_EQ(view.shown, (ShownController { 0x10, 0x23 }));
+    EXPECT_EQ(view.shownEvents, std::vector<std::string> { "read 16" });
 }
 
 TEST_F(IdentityRead, sensorPanelOnlyBelowType64)
@@ -47,9 +49,12 @@ TEST_F(IdentityRead, failedReadChangesNothing)
     view.identity = { "12", "41", "00", "0A1B" };
     view.type = 0x41;
     view.sensorPanel = false;
+    view.shown = ShownController { 0x12, 0x41 };
     view.controllerAddress = "11"; // nobody there
 
     ShowControllerIdentity(view);
+    EXPECT_EQ(view.shown, (ShownController { 0x12, 0x41 }));
+    EXPECT_TRUE(view.shownEvents.empty());
 
     EXPECT_EQ(view.identity, (std::array<QString, 4> { "12", "41", "00", "0A1B" }));
     EXPECT_EQ(view.type, 0x41);
@@ -63,32 +68,45 @@ TEST_F(IdentityRead, failedReadChangesNothing)
 namespace busaddr {
 namespace {
 
-// A reply carries no sender: one that names another address is a late answer to an
-// earlier request, never this controller's.
-TEST(ForeignReply, isNoAnswer)
+// A probe's byte means nothing the tool may rely on, and the identity block is shown as it
+// reads: whatever a controller answers with, the search, the list and the read find it.
+TEST(ProbeAnswer, isNotExamined)
 {
+    for (const std::uint8_t byte : { 0x7D, 0x00, 0x80, 0x10, 0xFF }) {
+        test::FakeControllerView view;
+        test::Installation installation;
+        installation.attach(view.bus);
+        installation.add({ 0x0A, 0x1B, 0x7D, 0x23, 0x00 }, true, byte);
+        ControllerSearch search { view };
+
+        view.controllerAddress = "7B";
+        search.search();
+        EXPECT_EQ(view.controllerAddress, "7D") << int(byte);
+        EXPECT_EQ(view.identity, (std::array<QString, 4> { "7D", "23", "00", "0A1B" })) << int(byte);
+        EXPECT_EQ(view.message(), " O.Key");
+
+        view.listStart = "7C";
+        view.listEnd = "7E";
+        search.list();
+        EXPECT_EQ(view.rows, (std::vector<std::pair<QString, QString>> { { "7D 23 00 0A1B", "M4x, ОПС32" } }))
+            << int(byte);
+    }
+}
+
+TEST(IdentityBlock, fillsTheCellsAsItReads)
+{
+    // A block whose address byte is not the one asked: shown as it stands, not refused.
     test::FakeControllerView view;
-    view.bus.controllers = [](const test::SentFrame& frame) -> std::optional<std::vector<std::uint8_t>> {
-        if (frame.command == 1)
-            return std::vector<std::uint8_t> { 0x10 };                    // controller 10's answer
-        return std::vector<std::uint8_t> { 0x0A, 0x1B, 0x10, 0x23, 0x00 }; // 10's identity
+    view.bus.controllers = [](const test::SentFrame&) -> std::optional<std::vector<std::uint8_t>> {
+        return std::vector<std::uint8_t> { 0x0A, 0x1B, 0x10, 0x23, 0x00 };
     };
     view.controllerAddress = "7D";
 
     ShowControllerIdentity(view);
-    EXPECT_EQ(view.identity, (std::array<QString, 4> {}));
-    EXPECT_EQ(view.type, 74);
-    EXPECT_EQ(view.message(), "Чужой ответ");
 
-    ControllerSearch search { view };
-    view.listStart = "7D";
-    view.listEnd = "7E";
-    search.list();
-    EXPECT_EQ(view.rows, (std::vector<std::pair<QString, QString>> { { "", "" } }));
-
-    view.controllerAddress = "FE";
-    search.search();
-    EXPECT_EQ(view.message(), "Не найден");
+    EXPECT_EQ(view.identity, (std::array<QString, 4> { "10", "23", "00", "0A1B" }));
+    EXPECT_EQ(view.type, 0x23);
+    EXPECT_EQ(view.message(), "O.Key");
 }
 
 } // namespace

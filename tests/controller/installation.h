@@ -9,19 +9,20 @@
 
 namespace busaddr::test {
 
-// Controllers on the fake bus: each answers its probe and, unless it is mute, the
-// identity read; an address write moves it.
+// Controllers on the fake bus: each answers its probe (with its address unless given
+// another byte) and, unless it is mute, the identity read; an address write moves it.
 struct Installation {
     struct Controller {
         std::vector<std::uint8_t> identity; // the five bytes at FB-FF
         bool answersRead = true;
+        std::optional<std::uint8_t> probeReply;
     };
     std::map<std::uint8_t, Controller> controllers;
 
-    void add(std::vector<std::uint8_t> identity, bool answersRead = true)
+    void add(std::vector<std::uint8_t> identity, bool answersRead = true, std::optional<std::uint8_t> probeReply = {})
     {
         const std::uint8_t address = identity.at(2);
-        controllers[address] = { std::move(identity), answersRead };
+        controllers[address] = { std::move(identity), answersRead, probeReply };
     }
 
     void attach(FakeBus& bus)
@@ -32,7 +33,7 @@ struct Installation {
                 return std::nullopt;
             Controller& c = found->second;
             switch (frame.command) {
-            case 1: return std::vector<std::uint8_t> { frame.address };
+            case 1: return std::vector<std::uint8_t> { c.probeReply.value_or(frame.address) };
             case 4:
                 if (!c.answersRead)
                     return std::nullopt;

@@ -40,6 +40,7 @@ struct Fault {
 struct Operation {
     const char* name;
     int maxExchanges;
+    bool loop; // processes window messages between its exchanges
 };
 
 // The faulty controller sits at F8, alone at the top of the address range, so a search or a list
@@ -70,8 +71,9 @@ const Fault kFaults[] = {
 };
 
 const Operation kOperations[] = {
-    { "identity read", 1 }, { "search", 6 }, { "list", 5 }, { "address write", 1 },
-    { "sensor query", 1 }, { "survey", 64 }, { "sensor write", 1 }, { "find-and-write", 65 },
+    { "identity read", 1, false }, { "search", 6, true }, { "list", 5, true },
+    { "address write", 2, false }, // the probe of the new address, then the write
+    { "sensor query", 1, false }, { "survey", 64, true }, { "sensor write", 1, false }, { "find-and-write", 65, true },
 };
 
 // What one pair did, as its line of the table.
@@ -87,7 +89,7 @@ class FaultMatrix : public ::testing::TestWithParam<std::tuple<int, int>> {
 protected:
     const Fault& fault() const { return kFaults[std::get<0>(GetParam())]; }
     const Operation& operation() const { return kOperations[std::get<1>(GetParam())]; }
-    bool loop() const { return operation().maxExchanges > 1; }
+    bool loop() const { return operation().loop; }
 
     QTemporaryDir dir;
     QProcess sim;
@@ -162,7 +164,9 @@ Outcome FaultMatrix::runOperation()
 {
     HeadlessSession& s = session;
     s.fields.controllerAddress = "F8";
-    s.ControllerType = 0x23; // as an identity read of F8 earlier would have left it
+    // As an identity read of F8 earlier would have left them.
+    s.ControllerType = 0x23;
+    s.shown = ShownController { 0xF8, 0x23 };
     s.fields.controllerMessage = "(none)";
     const bool vanishes = std::string(fault().name) == "pty vanishes mid-operation";
     if (vanishes && !loop())
@@ -219,7 +223,8 @@ Outcome FaultMatrix::runOperation()
             s.writeSensor();
         else
             s.findAndWriteSensor();
-        out.success = s.fields.sensorMessage != "--";
+        // A write that goes out empties the field first; only a text of its own is a result.
+        out.success = s.fields.sensorMessage != "--" && !s.fields.sensorMessage.isEmpty();
     }
     out.seconds = clock.elapsed() / 1000.0;
     s.meanwhile = nullptr;

@@ -29,6 +29,7 @@ public:
     QString message = QStringLiteral("before");
     std::array<std::array<QString, 32>, 3> grid;
     int headerWrites = 0;
+    bool controllerInView = true; // meAdrK names the controller shown, one with sensor lines
 
     // What the window showed each time it handled its events.
     struct Pause {
@@ -60,6 +61,9 @@ public:
             onProcessMessages();
     }
     void setSensorLoopActive(bool active) override { loopActive.push_back(active); }
+    bool sensorControllerInView() const override { return controllerInView; }
+    SensorResultsOf& resultsOf() override { return results; }
+    SensorResultsOf results;
     ExchangeContext exchangeContext() override { return m_bus.context(); }
 
 private:

@@ -51,6 +51,24 @@ TEST(SensorAddress, positionOnTheLineIgnoresTheLine)
     EXPECT_EQ(LinePosition(131), 31);
 }
 
+TEST(SensorAddress, aWriteKeepsItsLineOnlyBetweenAddressesOfOneLine)
+{
+    const struct {
+        int a;
+        int b;
+        bool same;
+    } cases[] = {
+        { 0, 31, true }, { 100, 131, true }, { 5, 5, true }, { 3, 103, false }, { 103, 9, false },
+        { 31, 100, false }, { 131, 0, false },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(OnSameLine(c.a, c.b), c.same) << c.a << " " << c.b;
+        EXPECT_EQ(OnSameLine(c.b, c.a), c.same) << c.b << " " << c.a;
+    }
+    EXPECT_EQ(LineOf(31), 1);
+    EXPECT_EQ(LineOf(100), 2);
+}
+
 TEST(SensorAddress, spinUpWrapsBetweenLinesAndAtTheEnd)
 {
     const struct {

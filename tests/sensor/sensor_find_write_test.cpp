@@ -21,14 +21,49 @@ TEST_F(SensorFindWrite, writesTheFirstSensorThatNamesItsKind)
     answerAll(0, 39, 0x80);
     kinds[40] = 0x03;
     kinds[41] = 0x01;
-    view.newAddress = QStringLiteral("7");
+    view.newAddress = QStringLiteral("107");
     FindAndWriteSensor(view, errors);
 
     auto expected = queries(0, 40);
     expected.push_back("10 3D2807");
     EXPECT_EQ(sent(), expected);
     EXPECT_EQ(view.message, "O.Key");
-    EXPECT_EQ(view.oldAddress, "7");
+    EXPECT_EQ(view.oldAddress, "107");
+}
+
+TEST_F(SensorFindWrite, aSensorFoundOnTheOtherLineIsNotWritten)
+{
+    // Byte 1 carries only the position: new address 0 would put the sensor at 108 at 100.
+    answerAll(0, 39, 0x80);
+    kinds[40] = 0x03;
+    for (const char* address : { "0", "7", "31" }) {
+        bus.line.frames.clear();
+        view.message = QStringLiteral("O.Key");
+        view.newAddress = QString::fromLatin1(address);
+        FindAndWriteSensor(view, errors);
+        EXPECT_EQ(sent(), queries(0, 40)) << address;
+        EXPECT_EQ(view.message, "Др. линия");
+        EXPECT_EQ(view.oldAddress, "108") << "the sensor found";
+        EXPECT_EQ(view.newAddress, QString::fromLatin1(address));
+    }
+}
+
+TEST_F(SensorFindWrite, onlyForTheControllerShownWithSensorLines_andAlwaysTheSameOne)
+{
+    view.controllerInView = false;
+    FindAndWriteSensor(view, errors);
+    EXPECT_EQ(view.message, "Нет АVSid");
+    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(view.loopActive.empty());
+
+    view.controllerInView = true;
+    answerAll(0, 63, 0x80);
+    view.onProcessMessages = [this] {
+        if (view.pauses.size() == 5)
+            view.controller = QStringLiteral("11");
+    };
+    FindAndWriteSensor(view, errors);
+    EXPECT_EQ(sent(), queries(0, 63)) << "every query to 10";
 }
 
 TEST_F(SensorFindWrite, showsEachAddressBeforeItsQueryAndHandlesWindowEventsThen)
@@ -36,6 +71,7 @@ TEST_F(SensorFindWrite, showsEachAddressBeforeItsQueryAndHandlesWindowEventsThen
     answerAll(0, 39, 0x80);
     kinds[40] = 0x3F; // a kind without a name still counts
     writeReply = 2;
+    view.newAddress = QStringLiteral("101");
     FindAndWriteSensor(view, errors);
 
     ASSERT_EQ(view.pauses.size(), 41u);
@@ -45,7 +81,7 @@ TEST_F(SensorFindWrite, showsEachAddressBeforeItsQueryAndHandlesWindowEventsThen
         EXPECT_EQ(view.pauses[code].framesSent, code);
     }
     EXPECT_EQ(view.oldAddress, "108"); // the sensor found, since the write gave no 0
-    EXPECT_EQ(view.message, "before");
+    EXPECT_EQ(view.message, "") << "emptied at the start; the reply 2 has no text";
     EXPECT_EQ(view.loopActive, (std::vector<bool> { true, false }));
 }
 
@@ -55,7 +91,7 @@ TEST_F(SensorFindWrite, theWriteRepliesOtherThanZeroAndOne)
         std::optional<int> reply;
         const char* message;
     } cases[] = {
-        { 1, "Ош.АД" }, { 128, "before" }, { 64, "before" }, { 5, "before" }, { std::nullopt, "before" },
+        { 1, "Ош.АД" }, { 128, "" }, { 64, "" }, { 5, "" }, { std::nullopt, "" },
     };
     kinds[3] = 0x00;
     view.increment = true;
@@ -102,13 +138,14 @@ TEST_F(SensorFindWrite, onlyAReplyOfExactlySixtyFourIsAShort)
     EXPECT_EQ(view.oldAddress, "4");
 }
 
-TEST_F(SensorFindWrite, nothingFoundEndsAt131WithTheMessageUnchanged)
+TEST_F(SensorFindWrite, nothingFoundEndsAt131WithTheMessageEmpty)
 {
     answerAll(0, 63, 0x80);
+    view.message = QStringLiteral("O.Key"); // an earlier write's
     FindAndWriteSensor(view, errors);
     EXPECT_EQ(sent(), queries(0, 63));
     EXPECT_EQ(view.oldAddress, "131");
-    EXPECT_EQ(view.message, "before");
+    EXPECT_EQ(view.message, "");
 }
 
 TEST_F(SensorFindWrite, aClosedLinkSendsNothingAndEndsAt131)
@@ -121,7 +158,7 @@ TEST_F(SensorFindWrite, aClosedLinkSendsNothingAndEndsAt131)
     EXPECT_EQ(bus.messages.size(), 64);
     EXPECT_EQ(view.pauses.size(), 64u);
     EXPECT_EQ(view.oldAddress, "131");
-    EXPECT_EQ(view.message, "before");
+    EXPECT_EQ(view.message, "");
     EXPECT_EQ(view.loopActive, (std::vector<bool> { true, false }));
 }
 
@@ -131,7 +168,7 @@ TEST_F(SensorFindWrite, aNewAddressNoLineHasIsRefusedBeforeTheFirstQuery)
     for (const char* address : { "32", "132", "-1", "99" }) {
         view.newAddress = QString::fromLatin1(address);
         FindAndWriteSensor(view, errors);
-        EXPECT_EQ(view.message, "Ош.адр.") << address;
+        EXPECT_EQ(view.message, "Вне диап.") << address;
     }
     EXPECT_TRUE(sent().empty());
     EXPECT_EQ(view.oldAddress, "0");

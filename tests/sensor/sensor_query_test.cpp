@@ -63,7 +63,7 @@ TEST_F(SensorQuery, anAddressNoLineHasIsRefusedUnsent)
         view.kind = QStringLiteral("before");
         view.oldAddress = QString::fromLatin1(address);
         QuerySensor(view, errors);
-        EXPECT_EQ(view.kind, "Ош.адр.") << address;
+        EXPECT_EQ(view.kind, "Вне диап.") << address;
     }
     EXPECT_TRUE(sent().empty());
     EXPECT_TRUE(errors.shown.isEmpty());

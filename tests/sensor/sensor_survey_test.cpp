@@ -40,10 +40,10 @@ TEST_F(SensorSurvey, queriesAllSixtyFourCodesInOrderAsSensorQueries)
     EXPECT_EQ(sent(), expected);
 }
 
-TEST_F(SensorSurvey, handlesWindowEventsAfterEveryCodeAndReadsTheControllerAnew)
+TEST_F(SensorSurvey, handlesWindowEventsAfterEveryCodeAndKeepsToOneController)
 {
     answerAll(0, 63, 0x80);
-    // A controller address changed meanwhile takes effect with the next code.
+    // A controller address changed meanwhile does not mix a second controller into the grid.
     view.onProcessMessages = [this] {
         if (view.pauses.size() == 10)
             view.controller = QStringLiteral("11");
@@ -53,9 +53,10 @@ TEST_F(SensorSurvey, handlesWindowEventsAfterEveryCodeAndReadsTheControllerAnew)
     ASSERT_EQ(view.pauses.size(), 64u);
     for (std::size_t i = 0; i < view.pauses.size(); ++i)
         EXPECT_EQ(view.pauses[i].framesSent, i + 1);
-    EXPECT_EQ(view.grid[1][9], "-");
-    EXPECT_EQ(view.grid[1][10], "");
-    EXPECT_EQ(sent()[10], "11 3E0A");
+    EXPECT_EQ(view.grid[1][10], "-");
+    EXPECT_EQ(view.grid[2][31], "-");
+    EXPECT_EQ(sent()[10], "10 3E0A");
+    EXPECT_EQ(sent()[63], "10 3E3F");
 }
 
 TEST_F(SensorSurvey, aControllerThatStopsAnsweringKeepsWhatCameBefore)

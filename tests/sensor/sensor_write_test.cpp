@@ -15,8 +15,8 @@ TEST_F(SensorWrite, sendsTheOldCodeAndThePositionOfTheNewAddress)
         const char* newAddress;
         const char* frame;
     } cases[] = {
-        { "105", "7", "10 3D2507" }, { "3", "103", "10 3D0303" }, { "0", "131", "10 3D001F" },
-        { "131", "0", "10 3D3F00" }, { "5", "105", "10 3D0505" },
+        { "105", "107", "10 3D2507" }, { "3", "31", "10 3D031F" }, { "100", "131", "10 3D201F" },
+        { "131", "100", "10 3D3F00" }, { "0", "5", "10 3D0005" },
     };
     for (const auto& c : cases) {
         bus.line.frames.clear();
@@ -29,7 +29,7 @@ TEST_F(SensorWrite, sendsTheOldCodeAndThePositionOfTheNewAddress)
 
 TEST_F(SensorWrite, successMovesTheNewAddressTextIntoTheOldField)
 {
-    view.oldAddress = QStringLiteral("105");
+    view.oldAddress = QStringLiteral("3");
     view.newAddress = QStringLiteral("07");
     WriteSensor(view, errors);
 
@@ -69,7 +69,7 @@ TEST_F(SensorWrite, thePlusOneBoxStepsTheNewAddressByPlainAddition)
 
     view.oldAddress = QStringLiteral("0");
     WriteSensor(view, errors);
-    EXPECT_EQ(view.message, "Ош.адр.");
+    EXPECT_EQ(view.message, "Вне диап.");
     EXPECT_EQ(sent().size(), 4u);
 }
 
@@ -79,7 +79,7 @@ TEST_F(SensorWrite, eachReplyHasItsTextAndOnlyZeroMovesTheAddresses)
         int reply;
         const char* message;
     } cases[] = {
-        { 1, "Ош.АД" }, { 64, "КЗ линии" }, { 128, "Нет ответа" }, { 2, "before" }, { 0x41, "before" },
+        { 1, "Ош.АД" }, { 64, "КЗ линии" }, { 128, "Нет ответа" }, { 2, "" }, { 0x41, "" },
     };
     view.increment = true;
     for (const auto& c : cases) {
@@ -94,7 +94,7 @@ TEST_F(SensorWrite, eachReplyHasItsTextAndOnlyZeroMovesTheAddresses)
     }
 }
 
-TEST_F(SensorWrite, aFailedExchangeKeepsTheEarlierText)
+TEST_F(SensorWrite, aFailedExchangeLeavesNoEarlierOKeyBesideIt)
 {
     writeReply.reset();
     view.message = QStringLiteral("O.Key");
@@ -103,7 +103,7 @@ TEST_F(SensorWrite, aFailedExchangeKeepsTheEarlierText)
     WriteSensor(view, errors);
 
     EXPECT_EQ(sent().size(), 1u);
-    EXPECT_EQ(view.message, "O.Key");
+    EXPECT_EQ(view.message, "");
     EXPECT_EQ(view.oldAddress, "3");
     EXPECT_FALSE(bus.messages.isEmpty());
 }
@@ -122,10 +122,45 @@ TEST_F(SensorWrite, addressesNoLineHasAreRefusedUnsent)
         view.oldAddress = QString::fromLatin1(c.oldAddress);
         view.newAddress = QString::fromLatin1(c.newAddress);
         WriteSensor(view, errors);
-        EXPECT_EQ(view.message, "Ош.адр.") << c.oldAddress << " -> " << c.newAddress;
+        EXPECT_EQ(view.message, "Вне диап.") << c.oldAddress << " -> " << c.newAddress;
         EXPECT_EQ(view.oldAddress, QString::fromLatin1(c.oldAddress));
     }
     EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(SensorWrite, aSensorKeepsItsLine)
+{
+    // Only the position travels: 103 -> 9 would put the sensor at 109 while the field shows 9.
+    const struct {
+        const char* oldAddress;
+        const char* newAddress;
+    } cases[] = { { "103", "9" }, { "3", "103" }, { "105", "7" }, { "0", "131" }, { "131", "0" }, { "5", "105" } };
+    view.increment = true;
+    for (const auto& c : cases) {
+        view.message = QStringLiteral("O.Key");
+        view.oldAddress = QString::fromLatin1(c.oldAddress);
+        view.newAddress = QString::fromLatin1(c.newAddress);
+        WriteSensor(view, errors);
+        EXPECT_EQ(view.message, "Др. линия") << c.oldAddress << " -> " << c.newAddress;
+        EXPECT_EQ(view.oldAddress, QString::fromLatin1(c.oldAddress));
+        EXPECT_EQ(view.newAddress, QString::fromLatin1(c.newAddress));
+    }
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(SensorWrite, onlyToTheControllerShownWithSensorLines)
+{
+    view.controllerInView = false;
+    view.oldAddress = QStringLiteral("3");
+    view.newAddress = QStringLiteral("4");
+    WriteSensor(view, errors);
+    EXPECT_EQ(view.message, "Нет АVSid");
+    EXPECT_TRUE(sent().empty());
+
+    view.message = QStringLiteral("before");
+    view.newAddress = QStringLiteral("3");
+    WriteSensor(view, errors);
+    EXPECT_EQ(view.message, "before") << "equal numbers: nothing at all, as before";
 }
 
 TEST_F(SensorWrite, noNumberInEitherFieldShowsTheConversionErrorAndSendsNothing)

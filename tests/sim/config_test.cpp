@@ -48,7 +48,7 @@ TEST(BussimConfig, everyFieldIsRead)
       "latency_ms": 7,
       "converter": { "silent": true, "accept_delay_ms": 400, "reset_after_frames": 3, "refuse_after_reset_ms": 800 },
       "controllers": [
-        { "address": "0xfc", "type": 35, "program": "0A1B", "value": "FF", "latency_ms": 0,
+        { "address": "0xfc", "type": 35, "program": "0A1B", "value": "FF", "latency_ms": 0, "probe_reply": "80",
           "faults": { "silent": true, "bad_check": true, "late_reply_ms": 1500 },
           "line1": { "short": true, "sensors": [ { "position": 31, "kind": 14 } ] } }
       ]})");
@@ -61,6 +61,7 @@ TEST(BussimConfig, everyFieldIsRead)
     EXPECT_EQ(c.program, 0x0A1B);
     EXPECT_EQ(c.value, 0xFF);
     EXPECT_EQ(c.latencyMs, 0);
+    EXPECT_EQ(c.probeReply, 0x80);
     EXPECT_EQ(c.faults, (bussim::ControllerFaults{true, true, 1500}));
     EXPECT_TRUE(c.lines[0].shortCircuit);
     EXPECT_EQ(c.lines[0].sensors, (std::vector<bussim::SensorSetup>{{31, 14}}));
@@ -103,6 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "controllers[0].address: expected a byte"},
         BadCase{"byteTooBig", R"({"controllers": [{"address": 256, "type": "23"}]})",
                 "controllers[0].address: expected a byte"},
+        BadCase{"probeReplyNotAByte", R"({"controllers": [{"address": "10", "type": "23", "probe_reply": "100"}]})",
+                "controllers[0].probe_reply: expected a byte"},
+        BadCase{"probeReplyNegative", R"({"controllers": [{"address": "10", "type": "23", "probe_reply": -1}]})",
+                "controllers[0].probe_reply: expected a byte"},
         BadCase{"duplicateAddress", R"({"controllers": [{"address": "10", "type": "23"}, {"address": 16, "type": "4A"}]})",
                 "controllers[1].address: address 10 is already used by controllers[0]"},
         BadCase{"linesOnABigType", R"({"controllers": [{"address": "12", "type": "4A", "line1": {}}]})",

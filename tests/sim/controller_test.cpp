@@ -27,6 +27,22 @@ TEST(BussimController, probeAnswersItsAddressAndCheckByte)
 {
     Controller c(setup(0x10, 0x23));
     EXPECT_EQ(replyTo(c, {0x10, 0x02, 0x01, 0x13}), (Bytes{0x10, 0x10}));
+    // Moved, it answers with its new address.
+    c.handle({0x10, 0x04, 0x05, 0xFD, 0x11, 0x10 ^ 0x04 ^ 0x05 ^ 0xFD ^ 0x11});
+    EXPECT_EQ(replyTo(c, {0x11, 0x02, 0x01, 0x12}), (Bytes{0x11, 0x11}));
+}
+
+TEST(BussimController, probeReplyGivesTheByteItAnswersWith)
+{
+    for (const std::uint8_t byte : {0x00, 0x80, 0x10, 0xFF}) {
+        ControllerSetup s = setup(0x10, 0x23);
+        s.probeReply = byte;
+        Controller c(s);
+        EXPECT_EQ(replyTo(c, {0x10, 0x02, 0x01, 0x13}), (Bytes{byte, byte})) << int(byte);
+        c.handle({0x10, 0x04, 0x05, 0xFD, 0x11, 0x10 ^ 0x04 ^ 0x05 ^ 0xFD ^ 0x11});
+        EXPECT_EQ(replyTo(c, {0x11, 0x02, 0x01, 0x12}), (Bytes{byte, byte})) << "the same byte after a move";
+        EXPECT_EQ(c.setup().probeReply, byte);
+    }
 }
 
 TEST(BussimController, identityReadGivesProgramAddressTypeAndValue)

@@ -28,6 +28,7 @@ TEST(StateFile, readsBackAsTheSameInstallation)
     inst.converter.resetAfterFrames = 7;
     inst.controllers[0].faults.lateReplyMs = 40;
     inst.controllers[0].latencyMs = 5;
+    inst.controllers[1].probeReply = 0x00;
     StateFile(dir.path() + "/state.json").write(inst);
     EXPECT_EQ(parseInstallation(readAll(dir.path() + "/state.json")), inst);
 }

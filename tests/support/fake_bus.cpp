@@ -21,6 +21,9 @@ FakeBus::FakeBus()
     link.setPortChoice(QStringLiteral("1"));
     link.setLinkOpen(true);
     line.answer = [this](const std::vector<std::uint8_t>& frame) -> std::vector<std::uint8_t> {
+        if (rawReplies)
+            if (auto raw = rawReplies(parse(frame)))
+                return *raw;
         const auto data = controllers(parse(frame));
         if (!data)
             return {};

@@ -31,6 +31,9 @@ public:
     FakeBus();
 
     Controllers controllers = [](const SentFrame&) { return std::nullopt; };
+    // When set and it gives bytes for a frame, they go on the line as they are, check byte
+    // and all (a spoilt or cut-short reply); `controllers` is not asked then.
+    Controllers rawReplies;
 
     RequestState request;
     LinkState link;
