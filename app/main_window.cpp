@@ -114,6 +114,9 @@ void TForm1::createLinkRow()
 
     bind(sdOnOfRs, Shortcut::PortButton, &TForm1::sdOnOfRsClick);
     connect(cbNcomm, &QComboBox::editTextChanged, this, [this] { run([this] { cbNcommChange(); }); });
+    // The selector is narrow and shows a long device path cut; its tooltip holds the whole text.
+    cbNcomm->setToolTip(cbNcomm->currentText());
+    connect(cbNcomm, &QComboBox::editTextChanged, cbNcomm, &QWidget::setToolTip);
     bind(sdExit, Shortcut::Exit, &TForm1::sdExitClick);
 }
 

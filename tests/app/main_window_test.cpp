@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolTip>
 
 namespace busaddr {
 namespace {
@@ -122,6 +123,31 @@ TEST_F(MainWindow, selectorHoldsExactlyWhatWasTyped)
     EXPECT_EQ(window.cbNcomm->currentText(), "tcp");
     EXPECT_EQ(window.link.portChoice(), "tcp");
     EXPECT_FALSE(window.edIP->isVisible()) << "a device named tcp, not the converter";
+}
+
+TEST_F(MainWindow, selectorShowsItsWholeTextAsTooltip)
+{
+    EXPECT_EQ(window.cbNcomm->toolTip(), "TCP");
+
+    const QString path = "/dev/serial/by-id/usb-adapter_0001-if00-port0";
+    window.cbNcomm->setFocus();
+    window.cbNcomm->lineEdit()->selectAll();
+    QTest::keyClicks(window.cbNcomm, path);
+    QLineEdit* text = window.cbNcomm->lineEdit();
+    ASSERT_GT(text->fontMetrics().horizontalAdvance(path), text->width()) << "the field shows only part of it";
+    EXPECT_EQ(window.cbNcomm->toolTip(), path);
+
+    // Hovering the text part of the selector shows it.
+    QHelpEvent hover(QEvent::ToolTip, text->rect().center(), text->mapToGlobal(text->rect().center()));
+    QApplication::sendEvent(text, &hover);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), path);
+    QToolTip::hideText();
+
+    QTest::keyClick(window.cbNcomm, Qt::Key_Backspace);
+    EXPECT_EQ(window.cbNcomm->toolTip(), path.chopped(1));
+    window.cbNcomm->setCurrentIndex(3);
+    EXPECT_EQ(window.cbNcomm->toolTip(), "3");
 }
 
 TEST_F(MainWindow, indicatorFollowsLinkState)
