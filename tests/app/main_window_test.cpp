@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QToolTip>
 
+#include <vector>
+
 namespace busaddr {
 namespace {
 
@@ -187,6 +189,64 @@ TEST_F(MainWindow, altXExits_xAloneDoesNot)
     release(Qt::Key_X, Qt::AltModifier | Qt::ShiftModifier);
     EXPECT_EQ(terminations, 1);
 }
+
+// One key going down or up, as the window system reports it.
+struct KeyStep {
+    bool down;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    bool autoRepeat = false;
+};
+
+struct ChordCase {
+    const char* name;
+    std::vector<KeyStep> steps;
+    int exits;
+};
+
+void PrintTo(const ChordCase& c, std::ostream* os) { *os << c.name; }
+
+class AltX : public testing::WindowTest, public ::testing::WithParamInterface<ChordCase> {};
+
+TEST_P(AltX, exitsOnReleaseOfXWithAltHeldAtItsPressOrRelease)
+{
+    window.meBegSpis->setFocus(); // the hex filter there drops X; the shortcut still sees it
+    for (const KeyStep& step : GetParam().steps) {
+        QKeyEvent event(step.down ? QEvent::KeyPress : QEvent::KeyRelease, step.key, step.modifiers, QString(),
+            step.autoRepeat);
+        QApplication::sendEvent(focused(), &event);
+    }
+    EXPECT_EQ(terminations, GetParam().exits);
+}
+
+constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
+constexpr Qt::KeyboardModifiers kAlt = Qt::AltModifier;
+constexpr bool kDown = true;
+constexpr bool kUp = false;
+
+INSTANTIATE_TEST_SUITE_P(Chords, AltX,
+    ::testing::Values(
+        ChordCase { "slow", { { kDown, Qt::Key_Alt, kAlt }, { kDown, Qt::Key_X, kAlt }, { kUp, Qt::Key_X, kAlt },
+                                { kUp, Qt::Key_Alt, kNone } }, 1 },
+        ChordCase { "quick_altLetGoFirst", { { kDown, Qt::Key_Alt, kAlt }, { kDown, Qt::Key_X, kAlt },
+                                               { kUp, Qt::Key_Alt, kNone }, { kUp, Qt::Key_X, kNone } }, 1 },
+        ChordCase { "altOnlyAtRelease", { { kDown, Qt::Key_X, kNone }, { kDown, Qt::Key_Alt, kAlt },
+                                            { kUp, Qt::Key_X, kAlt } }, 1 },
+        ChordCase { "xStillDown", { { kDown, Qt::Key_Alt, kAlt }, { kDown, Qt::Key_X, kAlt } }, 0 },
+        ChordCase { "xStillDownAltLetGo", { { kDown, Qt::Key_Alt, kAlt }, { kDown, Qt::Key_X, kAlt },
+                                              { kUp, Qt::Key_Alt, kNone } }, 0 },
+        ChordCase { "heldXRepeatsButExitsOnce",
+            { { kDown, Qt::Key_Alt, kAlt }, { kDown, Qt::Key_X, kAlt }, { kUp, Qt::Key_X, kAlt, true },
+                { kDown, Qt::Key_X, kAlt, true }, { kUp, Qt::Key_Alt, kNone }, { kUp, Qt::Key_X, kNone } },
+            1 },
+        ChordCase { "xAlone", { { kDown, Qt::Key_X, kNone }, { kUp, Qt::Key_X, kNone } }, 0 },
+        ChordCase { "xAloneAfterAQuickChord",
+            { { kDown, Qt::Key_X, kAlt }, { kUp, Qt::Key_X, kNone }, { kDown, Qt::Key_X, kNone },
+                { kUp, Qt::Key_X, kNone } },
+            1 },
+        ChordCase { "altWentWithAnotherKey", { { kDown, Qt::Key_Alt, kAlt }, { kDown, Qt::Key_A, kAlt },
+                                                 { kUp, Qt::Key_Alt, kNone }, { kUp, Qt::Key_A, kNone },
+                                                 { kDown, Qt::Key_X, kNone }, { kUp, Qt::Key_X, kNone } }, 0 }));
 
 TEST_F(MainWindow, exitButtonAndCloseBoxExit)
 {
