@@ -116,6 +116,9 @@ void TForm1::createLinkRow()
 
     bind(sdOnOfRs, Shortcut::PortButton, &TForm1::sdOnOfRsClick);
     connect(cbNcomm, &QComboBox::editTextChanged, this, [this] { run([this] { cbNcommChange(); }); });
+    // The selector is narrow and shows a long device path cut; its tooltip holds the whole text.
+    cbNcomm->setToolTip(cbNcomm->currentText());
+    connect(cbNcomm, &QComboBox::editTextChanged, cbNcomm, &QWidget::setToolTip);
     bind(sdExit, Shortcut::Exit, &TForm1::sdExitClick);
 }
 
@@ -339,22 +342,28 @@ int TForm1::layoutIndependentKey(const QKeyEvent& event)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyRelease || !watched->isWidgetType())
+    const bool press = event->type() == QEvent::KeyPress;
+    if ((!press && event->type() != QEvent::KeyRelease) || !watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
     if (widget->window() != this)
         return false;
-    // A key release travels from the focused control up to the window; act on its first stop only.
+    // A key event travels from the focused control up to the window; act on its first stop only.
     QWidget* focus = QApplication::focusWidget();
     QWidget* firstStop = (focus && focus->window() == this) ? focus : this;
     if (widget != firstStop)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    if (!key->isAutoRepeat()) {
-        FormKeyUp(layoutIndependentKey(*key), key->modifiers());
-        if (widget == edAdrAD)
-            run([this] { edAdrADKeyUp(); });
+    if (key->isAutoRepeat())
+        return false;
+    const int code = layoutIndependentKey(*key);
+    if (press) {
+        m_altChords.keyPressed(code, key->modifiers());
+        return false;
     }
+    FormKeyUp(code, m_altChords.keyReleased(code, key->modifiers()));
+    if (widget == edAdrAD)
+        run([this] { edAdrADKeyUp(); });
     return false; // the focused control still receives the key
 }
 

@@ -203,6 +203,7 @@ private:
     HexFilter* m_hexFilter;
     LinkManager* m_linkManager;
     std::map<Shortcut, void (TForm1::*)()> m_shortcutHandlers;
+    AltChords m_altChords;
     ControllerSearch m_search { *this };
     Loop m_loop = Loop::None;
     bool m_exitPending = false;

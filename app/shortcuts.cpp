@@ -20,4 +20,19 @@ Shortcut shortcutFor(int key, Qt::KeyboardModifiers modifiers, std::uint8_t cont
     }
 }
 
+void AltChords::keyPressed(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & Qt::AltModifier)
+        m_downWithAlt.insert(key);
+    else
+        m_downWithAlt.erase(key);
+}
+
+Qt::KeyboardModifiers AltChords::keyReleased(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (m_downWithAlt.erase(key) > 0)
+        modifiers |= Qt::AltModifier;
+    return modifiers;
+}
+
 } // namespace busaddr

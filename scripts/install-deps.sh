@@ -26,7 +26,8 @@ done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 sudo=""
-if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
+# sudo starts apt-get with a clean environment: tell debconf again that nobody answers.
+if [[ $(id -u) -ne 0 ]]; then sudo="sudo DEBIAN_FRONTEND=noninteractive"; fi
 echo "Installing: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the tool beside a simulated installation.
-# Without a display the tool runs on a virtual framebuffer.
+# Installs what is missing, builds the tool and the simulator (not the tests), and starts the
+# tool beside a simulated installation. Without a display the tool runs on a virtual
+# framebuffer, and the tools to look at it and press its keys are installed too.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" >/dev/null
+if [[ -z "${DISPLAY:-}" ]]; then
+  "$root/scripts/install-deps.sh" --dev
+else
+  "$root/scripts/install-deps.sh"
+fi
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$root/build" --target busaddr bussim
 
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
@@ -31,9 +36,28 @@ if [[ -z "${DISPLAY:-}" ]]; then
   pids+=($!)
   for _ in $(seq 50); do [[ -s "$fbfd" ]] && break; sleep 0.1; done
   export DISPLAY=":$(head -n 1 "$fbfd")"
-  echo "No display: busaddr runs on the virtual framebuffer $DISPLAY (look with: DISPLAY=$DISPLAY import -window root shot.png)."
+  echo "No display: busaddr runs on the virtual framebuffer $DISPLAY. From another terminal,"
+  echo "  look at it:     DISPLAY=$DISPLAY import -window root shot.png"
+  echo "  press its keys: DISPLAY=$DISPLAY xdotool key F1"
 fi
 
 args=()
 if [[ -n "${sim_port:-}" ]]; then args=(--converter "127.0.0.1:$sim_port"); fi
-"$root/build/app/busaddr" "${args[@]}"
+if [[ -z "${fbfd:-}" ]]; then
+  "$root/build/app/busaddr" "${args[@]}"
+  exit
+fi
+# No window manager runs on the virtual framebuffer to give the window the keyboard: give it once,
+# so that keys sent there reach the tool.
+"$root/build/app/busaddr" "${args[@]}" &
+app=$!
+pids+=("$app")
+for _ in $(seq 100); do
+  window=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | head -n 1) || true
+  if [[ -n "$window" ]]; then
+    xdotool windowfocus "$window"
+    break
+  fi
+  sleep 0.1
+done
+wait "$app"

@@ -8,6 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolTip>
+
+#include <vector>
 
 namespace busaddr {
 namespace {
@@ -139,6 +142,31 @@ TEST_F(MainWindow, selectorHoldsExactlyWhatWasTyped)
     EXPECT_FALSE(window.edIP->isVisible()) << "a device named tcp, not the converter";
 }
 
+TEST_F(MainWindow, selectorShowsItsWholeTextAsTooltip)
+{
+    EXPECT_EQ(window.cbNcomm->toolTip(), "TCP");
+
+    const QString path = "/dev/serial/by-id/usb-adapter_0001-if00-port0";
+    window.cbNcomm->setFocus();
+    window.cbNcomm->lineEdit()->selectAll();
+    QTest::keyClicks(window.cbNcomm, path);
+    QLineEdit* text = window.cbNcomm->lineEdit();
+    ASSERT_GT(text->fontMetrics().horizontalAdvance(path), text->width()) << "the field shows only part of it";
+    EXPECT_EQ(window.cbNcomm->toolTip(), path);
+
+    // Hovering the text part of the selector shows it.
+    QHelpEvent hover(QEvent::ToolTip, text->rect().center(), text->mapToGlobal(text->rect().center()));
+    QApplication::sendEvent(text, &hover);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), path);
+    QToolTip::hideText();
+
+    QTest::keyClick(window.cbNcomm, Qt::Key_Backspace);
+    EXPECT_EQ(window.cbNcomm->toolTip(), path.chopped(1));
+    window.cbNcomm->setCurrentIndex(3);
+    EXPECT_EQ(window.cbNcomm->toolTip(), "3");
+}
+
 TEST_F(MainWindow, indicatorFollowsLinkState)
 {
     window.link.setLinkOpen(true);
@@ -176,6 +204,64 @@ TEST_F(MainWindow, altXExits_xAloneDoesNot)
     release(Qt::Key_X, Qt::AltModifier | Qt::ShiftModifier);
     EXPECT_EQ(terminations, 1);
 }
+
+// One key going down or up, as the window system reports it.
+struct KeyStep {
+    bool down;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    bool autoRepeat = false;
+};
+
+struct ChordCase {
+    const char* name;
+    std::vector<KeyStep> steps;
+    int exits;
+};
+
+void PrintTo(const ChordCase& c, std::ostream* os) { *os << c.name; }
+
+class AltX : public testing::WindowTest, public ::testing::WithParamInterface<ChordCase> {};
+
+TEST_P(AltX, exitsOnReleaseOfXWithAltHeldAtItsPressOrRelease)
+{
+    window.meBegSpis->setFocus(); // the hex filter there drops X; the shortcut still sees it
+    for (const KeyStep& step : GetParam().steps) {
+        QKeyEvent event(step.down ? QEvent::KeyPress : QEvent::KeyRelease, step.key, step.modifiers, QString(),
+            step.autoRepeat);
+        QApplication::sendEvent(focused(), &event);
+    }
+    EXPECT_EQ(terminations, GetParam().exits);
+}
+
+constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
+constexpr Qt::KeyboardModifiers kAlt = Qt::AltModifier;
+constexpr bool kDown = true;
+constexpr bool kUp = false;
+
+INSTANTIATE_TEST_SUITE_P(Chords, AltX,
+    ::testing::Values(
+        ChordCase { "slow", { { kDown, Qt::Key_Alt, kAlt }, { kDown, Qt::Key_X, kAlt }, { kUp, Qt::Key_X, kAlt },
+                                { kUp, Qt::Key_Alt, kNone } }, 1 },
+        ChordCase { "quick_altLetGoFirst", { { kDown, Qt::Key_Alt, kAlt }, { kDown, Qt::Key_X, kAlt },
+                                               { kUp, Qt::Key_Alt, kNone }, { kUp, Qt::Key_X, kNone } }, 1 },
+        ChordCase { "altOnlyAtRelease", { { kDown, Qt::Key_X, kNone }, { kDown, Qt::Key_Alt, kAlt },
+                                            { kUp, Qt::Key_X, kAlt } }, 1 },
+        ChordCase { "xStillDown", { { kDown, Qt::Key_Alt, kAlt }, { kDown, Qt::Key_X, kAlt } }, 0 },
+        ChordCase { "xStillDownAltLetGo", { { kDown, Qt::Key_Alt, kAlt }, { kDown, Qt::Key_X, kAlt },
+                                              { kUp, Qt::Key_Alt, kNone } }, 0 },
+        ChordCase { "heldXRepeatsButExitsOnce",
+            { { kDown, Qt::Key_Alt, kAlt }, { kDown, Qt::Key_X, kAlt }, { kUp, Qt::Key_X, kAlt, true },
+                { kDown, Qt::Key_X, kAlt, true }, { kUp, Qt::Key_Alt, kNone }, { kUp, Qt::Key_X, kNone } },
+            1 },
+        ChordCase { "xAlone", { { kDown, Qt::Key_X, kNone }, { kUp, Qt::Key_X, kNone } }, 0 },
+        ChordCase { "xAloneAfterAQuickChord",
+            { { kDown, Qt::Key_X, kAlt }, { kUp, Qt::Key_X, kNone }, { kDown, Qt::Key_X, kNone },
+                { kUp, Qt::Key_X, kNone } },
+            1 },
+        ChordCase { "altWentWithAnotherKey", { { kDown, Qt::Key_Alt, kAlt }, { kDown, Qt::Key_A, kAlt },
+                                                 { kUp, Qt::Key_Alt, kNone }, { kUp, Qt::Key_A, kNone },
+                                                 { kDown, Qt::Key_X, kNone }, { kUp, Qt::Key_X, kNone } }, 0 }));
 
 TEST_F(MainWindow, exitButtonAndCloseBoxExit)
 {

@@ -1,11 +1,24 @@
 #include "sim/journal.h"
 
-#include <regex>
 #include <sstream>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// True when text has the pattern's shape, where 9 stands for any decimal digit.
+bool hasShape(std::string_view text, std::string_view pattern)
+{
+    if (text.size() != pattern.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (pattern[i] == '9' ? !digit : text[i] != pattern[i])
+            return false;
+    }
+    return true;
+}
 
 TEST(BussimJournal, oneLinePerEventWithTimeTagAndHex)
 {
@@ -29,7 +42,8 @@ TEST(BussimJournal, oneLinePerEventWithTimeTagAndHex)
 
 TEST(BussimJournal, wallClockHasMilliseconds)
 {
-    EXPECT_TRUE(std::regex_match(bussim::Journal::wallClock(), std::regex(R"(\d\d:\d\d:\d\d\.\d\d\d)")));
+    const std::string clock = bussim::Journal::wallClock();
+    EXPECT_TRUE(hasShape(clock, "99:99:99.999")) << clock;
 }
 
 }  // namespace
