@@ -14,6 +14,7 @@
 #include "sim/converter.h"
 #include "sim/event_loop.h"
 #include "sim/journal.h"
+#include "sim/priority.h"
 #include "sim/pty_line.h"
 #include "sim/state_file.h"
 
@@ -83,6 +84,9 @@ int main(int argc, char** argv)
 
     // The wire clock runs on timers: let them fire when due, not up to the default 50 us late.
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    // Nothing in bussim computes for long without waiting; a thread at real-time priority that
+    // does is looping and must not take a CPU from everything else.
+    guardRealTime(std::chrono::milliseconds(500));
     EventLoop loop;
     loop.setWaitMask(waitMask);
     if (options.punctual)
@@ -136,9 +140,14 @@ int main(int argc, char** argv)
     }
     std::cout << where << std::endl;
 
+    // The bus answers within the tool's waits (20 ms for a probe's echo and reply) on a busy
+    // machine too. Not with --punctual: it waits awake before each byte, and a real-time thread
+    // must never spin.
+    const std::string loopPriority = options.punctual ? std::string("normal priority (--punctual waits awake)")
+                                                      : runAtRealTime(kBusLoopLevel).describe();
     journal.link("bussim ready: " + std::to_string(bus.controllers().size()) + " controllers" +
                  (options.config ? " from " + *options.config : std::string(" (default installation)")) +
-                 (options.wireTiming ? "" : ", no wire timing"));
+                 (options.wireTiming ? "" : ", no wire timing") + ", bus at " + loopPriority);
     loop.run(&quitRequested);
     journal.link("bussim stopped");
     return 0;

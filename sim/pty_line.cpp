@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace bussim {
@@ -26,10 +27,13 @@ PtyLine::PtyLine(EventLoop& loop, Bus& bus, Journal& journal, bool echo)
 
 PtyLine::~PtyLine()
 {
-    if (master_ >= 0) {
-        loop_.unwatch(master_);
-        ::close(master_);
+    reader_.reset();
+    if (handOverFd_ >= 0) {
+        loop_.unwatch(handOverFd_);
+        ::close(handOverFd_);
     }
+    if (master_ >= 0)
+        ::close(master_);
     if (slave_ >= 0)
         ::close(slave_);
 }
@@ -62,31 +66,54 @@ void PtyLine::open()
     if (slave_ < 0)
         throw std::runtime_error("cannot open " + path_ + ": " + std::strerror(errno));
 
-    loop_.watch(master_, POLLIN, [this](short) { onReadable(); });
-    journal_.link("pty " + path_ + (echo_ ? " ready, line echo on" : " ready"));
+    handOverFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (handOverFd_ < 0)
+        throw std::runtime_error(std::string("cannot start the line's reader: ") + std::strerror(errno));
+    loop_.watch(handOverFd_, POLLIN, [this](short) { onHandedOver(); });
+    reader_ = std::make_unique<PtyReader>(
+        master_, [this](PtyReader::Taken taken) { handOver(std::move(taken)); }, kLineReaderLevel);
+    journal_.link("pty " + path_ + (echo_ ? " ready, line echo on" : " ready") + ", read at " +
+                  reader_->priority().describe());
 }
 
-void PtyLine::onReadable()
+void PtyLine::handOver(PtyReader::Taken taken)
 {
-    std::uint8_t buffer[256];
-    const ssize_t n = ::read(master_, buffer, sizeof buffer);
-    if (n <= 0)
-        return;
-    // The ninth bit comes from the settings now: the tool switches parity after the address byte,
-    // so the byte must be judged as soon as it is here.
-    termios settings{};
-    tcgetattr(master_, &settings);
-    const LineReading reading = readLine(settings);
+    {
+        std::lock_guard<std::mutex> lock(handOverLock_);
+        handedOver_.push_back(std::move(taken));
+    }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t ignored = ::write(handOverFd_, &one, sizeof one);
+}
+
+void PtyLine::onHandedOver()
+{
+    std::uint64_t count = 0;
+    [[maybe_unused]] ssize_t ignored = ::read(handOverFd_, &count, sizeof count);
+    std::vector<PtyReader::Taken> taken;
+    {
+        std::lock_guard<std::mutex> lock(handOverLock_);
+        taken.swap(handedOver_);
+    }
+    for (const PtyReader::Taken& t : taken)
+        take(t);
+}
+
+void PtyLine::take(const PtyReader::Taken& taken)
+{
+    // The ninth bit comes from the settings the reader took with the bytes: the tool switches
+    // parity after the address byte, however late the loop gets here.
+    const LineReading reading = readLine(taken.settings);
     if (reading.problem != lastProblem_) {
         if (!reading.problem.empty())
             journal_.link("pty " + path_ + ": " + reading.problem);
         lastProblem_ = reading.problem;
     }
-    for (ssize_t i = 0; i < n; ++i) {
+    for (const std::uint8_t byte : taken.bytes) {
         if (!reading.ninthBit)
-            journal_.drop(Bytes{buffer[i]}, "lost on a line with wrong settings");
+            journal_.drop(Bytes{byte}, "lost on a line with wrong settings");
         else
-            bus_.transmit(origin_, buffer[i], *reading.ninthBit);
+            bus_.transmit(origin_, byte, *reading.ninthBit);
     }
 }
 

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <termios.h>
 
 #include "sim/bus.h"
 #include "sim/event_loop.h"
 #include "sim/journal.h"
+#include "sim/pty_reader.h"
 
 namespace bussim {
 
@@ -23,6 +27,7 @@ LineReading readLine(const termios& settings);
 
 // A serial line on a pseudo-terminal: the tool opens the slave path and talks to the bus through
 // it as through a COM port. bussim keeps the slave open too, so the line stays up between uses.
+// A reader thread takes each byte with its settings; the loop puts it on the bus.
 class PtyLine : public Bus::Tap {
 public:
     PtyLine(EventLoop& loop, Bus& bus, Journal& journal, bool echo);
@@ -30,14 +35,18 @@ public:
     PtyLine(const PtyLine&) = delete;
     PtyLine& operator=(const PtyLine&) = delete;
 
-    // Creates the pseudo-terminal; throws std::runtime_error with the reason.
+    // Creates the pseudo-terminal and starts its reader; throws std::runtime_error with the reason.
     void open();
     const std::string& path() const { return path_; }
 
     void onBusByte(std::uint8_t byte, int origin) override;
 
 private:
-    void onReadable();
+    // On the reader's thread.
+    void handOver(PtyReader::Taken taken);
+    // On the loop.
+    void onHandedOver();
+    void take(const PtyReader::Taken& taken);
 
     EventLoop& loop_;
     Bus& bus_;
@@ -49,6 +58,10 @@ private:
     std::string path_;
     std::string lastProblem_;
     bool overflowReported_ = false;
+    int handOverFd_ = -1;  // an eventfd the reader rings for the loop
+    std::mutex handOverLock_;
+    std::vector<PtyReader::Taken> handedOver_;
+    std::unique_ptr<PtyReader> reader_;
 };
 
 }  // namespace bussim

@@ -136,7 +136,7 @@ private:
     bool answersProbes(std::uint8_t address) const;
     void misreport(const QString& what);
     // A healthy bus should have given more than the tool showed: a misreport, unless the
-    // pty line lost an address byte meanwhile.
+    // pty line, read at normal priority, lost an address byte meanwhile.
     void missed(const QString& what);
     bool lineLostAnAddress();
 
@@ -156,6 +156,7 @@ private:
     int m_operation = 0;
     bool m_failed = false;
     qint64 m_journalSeen = 0;
+    bool m_lineReadAtRealTime = false;
     int m_lostToLine = 0;
     std::map<QString, Counts> m_counts;
     std::map<QString, int> m_stretches;
@@ -230,12 +231,18 @@ bool Soak::startStretch()
     args += tcp ? QStringList { "--listen", "127.0.0.1:0" } : QStringList { "--pty" };
     if (link == 3)
         args << "--echo";
+    QFile journal(m_dir + "/journal.log");
+    const qint64 journalBefore = journal.exists() ? journal.size() : 0;
     m_sim.start(m_bussim, args);
     if (!m_sim.waitForReadyRead(10000)) {
         std::fprintf(stderr, "soak: bussim did not start: %s\n", m_sim.readAllStandardError().constData());
         return false;
     }
     const QString where = QString::fromUtf8(m_sim.readLine()).trimmed();
+    // The line's journal entry is written before bussim says where it is.
+    m_lineReadAtRealTime = false;
+    if (!tcp && journal.open(QIODevice::ReadOnly) && journal.seek(journalBefore))
+        m_lineReadAtRealTime = journal.readAll().contains("read at real-time priority");
 
     m_session = std::make_unique<HeadlessSession>(m_errors);
     if (tcp) {
@@ -309,12 +316,13 @@ void Soak::misreport(const QString& what)
 }
 
 // A pty cannot carry the ninth bit with its byte: bussim takes it from the line settings
-// when it reads the byte, so under heavy load an address byte can be read after the tool's
-// switch to space parity, and no frame starts. The tool then shows a failure, rightly.
+// when it reads the byte. Where it could not read the line at real-time priority, an address
+// byte can be read after the tool's switch to space parity under heavy load, and no frame
+// starts; the tool then shows a failure, rightly. At real-time priority that is a misreport.
 bool Soak::lineLostAnAddress()
 {
     QFile journal(m_dir + "/journal.log");
-    if (m_linkName == "converter" || !journal.open(QIODevice::ReadOnly))
+    if (m_linkName == "converter" || m_lineReadAtRealTime || !journal.open(QIODevice::ReadOnly))
         return false;
     if (m_journalSeen > journal.size())
         m_journalSeen = 0;
@@ -743,7 +751,7 @@ int Soak::run(int operations)
     std::printf("  stretches:");
     for (const auto& [name, n] : m_stretches)
         std::printf(" %s %d;", qPrintable(name), n);
-    std::printf("\n  requests a pty line lost to its parity switch under load: %d\n", m_lostToLine);
+    std::printf("\n  requests a pty line read at normal priority lost to its parity switch under load: %d\n", m_lostToLine);
     std::printf("soak: %s\n", m_failed ? "MISREPORTED (see above)" : "nothing misreported");
     return m_failed ? 1 : 0;
 }

@@ -3,8 +3,10 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "sim/config.h"
+#include "sim/priority.h"
 #include "sim_process.h"
 #include "wire_clients.h"
 
@@ -62,6 +64,63 @@ TEST(BussimMain, theStateFileShowsAChangeBeforeItsReplyArrives)
     EXPECT_EQ(now.controllers[0].address, 0x11);
     EXPECT_EQ(now.controllers[1], bussim::defaultInstallation().controllers[1]);
 }
+
+// Whether this machine grants the test real-time scheduling, asked from a thread that then ends.
+bool mayRunRealTime()
+{
+    bool granted = false;
+    std::thread([&granted] { granted = bussim::runAtRealTime(1).realTime; }).join();
+    return granted;
+}
+
+struct PriorityCase {
+    const char* name;
+    SimProcess::RealTime realTime;
+    std::vector<std::string> args;
+    const char* line;  // what the journal says of the line's reader
+    const char* bus;   // and of the bus loop
+};
+
+void PrintTo(const PriorityCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BussimMainPriority : public testing::TestWithParam<PriorityCase> {};
+
+// The journal says how the line is read and the bus run, and the line works either way.
+TEST_P(BussimMainPriority, journalSaysWhatPriorityItGot)
+{
+    if (GetParam().realTime == SimProcess::RealTime::AsTheTest && !mayRunRealTime())
+        GTEST_SKIP() << "this machine grants no real-time scheduling";
+    std::vector<std::string> args = GetParam().args;
+    args.insert(args.end(), {"--pty", "--echo"});
+    SimProcess sim(args, {}, GetParam().realTime);
+    PtyClient line(sim.ptyPath());
+    ASSERT_TRUE(line.opened()) << sim.firstLine();
+    line.setMark(true);
+    line.write({0x10});
+    ASSERT_EQ(line.read(1), Wire{0x10});
+    line.setMark(false);
+    line.write({0x02, 0x01, 0x13});
+    EXPECT_EQ(line.read(5), (Wire{0x02, 0x01, 0x13, 0x10, 0x10}));
+
+    const std::string journal = sim.journal();
+    EXPECT_NE(journal.find(std::string(" ready, line echo on, ") + GetParam().line), std::string::npos) << journal;
+    EXPECT_NE(journal.find(std::string(", bus at ") + GetParam().bus), std::string::npos) << journal;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BussimMainPriority,
+    testing::Values(PriorityCase{"granted", SimProcess::RealTime::AsTheTest, {}, "read at real-time priority",
+                                 "real-time priority"},
+                    PriorityCase{"refused", SimProcess::RealTime::Refused, {},
+                                 "read at normal priority (real-time refused: Operation not permitted)",
+                                 "normal priority (real-time refused: Operation not permitted)"},
+                    // It waits awake before each byte: a real-time thread must not.
+                    PriorityCase{"punctual", SimProcess::RealTime::AsTheTest, {"--punctual"},
+                                 "read at real-time priority", "normal priority (--punctual waits awake)"}),
+    [](const testing::TestParamInfo<PriorityCase>& info) { return info.param.name; });
 
 struct Failure {
     const char* name;

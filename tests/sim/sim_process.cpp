@@ -7,8 +7,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <linux/capability.h>
 #include <poll.h>
 #include <sstream>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,11 +27,17 @@ std::string readFile(const std::string& path)
     return text.str();
 }
 
-pid_t spawn(const std::vector<std::string>& args, int stdoutFd, const std::string& errPath)
+pid_t spawn(const std::vector<std::string>& args, int stdoutFd, const std::string& errPath, bool realTime = true)
 {
     pid_t pid = fork();
     if (pid != 0)
         return pid;
+    if (!realTime) {
+        // No real-time budget, and for root no capability that overrides it once bussim runs.
+        const rlimit none{0, 0};
+        setrlimit(RLIMIT_RTPRIO, &none);
+        prctl(PR_CAPBSET_DROP, CAP_SYS_NICE, 0, 0, 0);
+    }
     dup2(stdoutFd, STDOUT_FILENO);
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(err, STDERR_FILENO);
@@ -82,7 +91,7 @@ std::string TempDir::write(const std::string& name, const std::string& text) con
     return file;
 }
 
-SimProcess::SimProcess(std::vector<std::string> args, const std::string& config)
+SimProcess::SimProcess(std::vector<std::string> args, const std::string& config, RealTime realTime)
 {
     char pattern[] = "/tmp/bussim-run-XXXXXX";
     dir_ = mkdtemp(pattern);
@@ -99,7 +108,7 @@ SimProcess::SimProcess(std::vector<std::string> args, const std::string& config)
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
         return;
     }
-    pid_ = spawn(args, out[1], dir_ + "/stderr.txt");
+    pid_ = spawn(args, out[1], dir_ + "/stderr.txt", realTime == RealTime::AsTheTest);
     close(out[1]);
     // The first line may take a moment; anything but a line within 10 s is a failure.
     std::string line;

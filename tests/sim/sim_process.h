@@ -10,9 +10,13 @@
 // (where it listens) and stops it again when the test ends.
 class SimProcess {
 public:
+    // Refused: bussim may not use real-time scheduling, as on a machine that does not grant it.
+    enum class RealTime { AsTheTest, Refused };
+
     // Extra arguments after the program name; a non-empty config is written to a file and passed
     // with --config. The journal goes to a file of its own (journal()).
-    explicit SimProcess(std::vector<std::string> args, const std::string& config = {});
+    explicit SimProcess(std::vector<std::string> args, const std::string& config = {},
+                        RealTime realTime = RealTime::AsTheTest);
     ~SimProcess();
     SimProcess(const SimProcess&) = delete;
     SimProcess& operator=(const SimProcess&) = delete;
