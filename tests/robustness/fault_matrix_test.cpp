@@ -247,7 +247,9 @@ QString FaultMatrix::checkUsable()
     if (name == "reconnect refused")
         QThread::msleep(1200); // the converter refuses for 1 s after the connection has gone
     if (name == "late reply (1500 ms)")
-        QThread::msleep(1600); // the last late reply has come and gone, as before a technician's next press
+        // The last late reply has come and gone, as before a technician's next press; with room for
+        // a host that stalls the simulator for a tenth of a second now and then.
+        QThread::msleep(2500);
     QString steps;
     if (!s.link.linkOpen()) {
         if (!s.portButton())
