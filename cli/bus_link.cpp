@@ -90,9 +90,10 @@ ExchangeContext BusLink::context() { return m_session->exchangeContext(); }
 
 QString BusLink::lastOutcome() const { return m_session->fields.controllerMessage; }
 
-QString BusLink::failure(std::uint8_t address) const
+QString BusLink::failure(std::uint8_t address) const { return ExchangeFailureText(lastOutcome(), address); }
+
+QString ExchangeFailureText(const QString& outcome, std::uint8_t address)
 {
-    const QString outcome = lastOutcome();
     if (outcome == kNoReply)
         return CliText::tr("no answer from controller %1").arg(hex(address));
     if (outcome == kChecksumError)

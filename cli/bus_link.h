@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bus/exchange_context.h"
 #include "cli/arguments.h"
+#include "cli/bus_access.h"
 #include "link/error_sink.h"
 
 #include <QStringList>
@@ -15,7 +15,7 @@ class HeadlessSession;
 
 // The link the options chose, opened as the window's Port button opens it, and the
 // exchange context every command runs its bus steps on.
-class BusLink {
+class BusLink : public BusAccess {
 public:
     explicit BusLink(const LinkChoice& choice);
     ~BusLink();
@@ -24,13 +24,12 @@ public:
 
     // False, with a message for the technician, when the link cannot be opened.
     bool open(QString& error);
-    ExchangeContext context();
+    ExchangeContext context() override;
     const LinkChoice& choice() const { return m_choice; }
 
     // The outcome the last exchange showed, as the window's controller message would.
     QString lastOutcome() const;
-    // Why the last exchange with the controller at `address` failed, in the user's language.
-    QString failure(std::uint8_t address) const;
+    QString failure(std::uint8_t address) const override;
 
 private:
     class Errors : public ErrorSink {
@@ -45,8 +44,5 @@ private:
     Errors m_errors;
     std::unique_ptr<HeadlessSession> m_session;
 };
-
-// The failure of a bus step that raised a socket error, in the user's language.
-QString LinkLostText(const QString& platformMessage);
 
 } // namespace busaddr

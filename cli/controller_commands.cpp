@@ -1,6 +1,6 @@
 // list, search and identity.
 #include "cli/arguments.h"
-#include "cli/bus_link.h"
+#include "cli/bus_access.h"
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/controller_scan.h"
@@ -88,7 +88,7 @@ int finishScan(const Invocation& invocation, Console& console, const ScanResult&
 
 } // namespace
 
-int RunList(const Invocation& invocation, BusLink& link, Console& console)
+int RunList(const Invocation& invocation, BusAccess& link, Console& console)
 {
     ScanResult result;
     {
@@ -102,7 +102,7 @@ int RunList(const Invocation& invocation, BusLink& link, Console& console)
         CliText::tr("no controller answers in %1-%2").arg(Hex(invocation.from), Hex(invocation.to)));
 }
 
-int RunSearch(const Invocation& invocation, BusLink& link, Console& console)
+int RunSearch(const Invocation& invocation, BusAccess& link, Console& console)
 {
     ScanResult result;
     {
@@ -115,7 +115,7 @@ int RunSearch(const Invocation& invocation, BusLink& link, Console& console)
         CliText::tr("no controller answers from %1 to FF").arg(Hex(invocation.from)));
 }
 
-int RunIdentity(const Invocation& invocation, BusLink& link, Console& console)
+int RunIdentity(const Invocation& invocation, BusAccess& link, Console& console)
 {
     const std::uint8_t address = invocation.controller;
     std::optional<Identity> identity;

@@ -36,6 +36,11 @@ int RunCli(const QStringList& arguments, Console& console, PortSystem& ports)
     QString error;
     if (!link.open(error))
         return Fail(console, invocation, {}, kExitLink, error);
+    return RunBusCommand(invocation, link, console);
+}
+
+int RunBusCommand(const Invocation& invocation, BusAccess& link, Console& console)
+{
     switch (invocation.command) {
     case Command::List: return RunList(invocation, link, console);
     case Command::Search: return RunSearch(invocation, link, console);

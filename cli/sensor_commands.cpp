@@ -1,7 +1,7 @@
 // survey, sensor, sensor-set and sensor-find-set. Each first reads the controller's identity,
 // as the window's sensor panel needs one below type 64.
 #include "cli/arguments.h"
-#include "cli/bus_link.h"
+#include "cli/bus_access.h"
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/exit_codes.h"
@@ -36,7 +36,7 @@ QJsonObject readingJson(const SensorReading& reading, bool survey)
 // The identity the sensor commands need: a controller with sensor lines at the address.
 // Returns the exit status when there is none.
 std::optional<int> readSensorController(
-    const Invocation& invocation, BusLink& link, Console& console, QJsonObject& document)
+    const Invocation& invocation, BusAccess& link, Console& console, QJsonObject& document)
 {
     const std::uint8_t address = invocation.controller;
     std::optional<Identity> identity;
@@ -129,7 +129,7 @@ QString sensorOutcomeText(const SensorMoveResult& result)
 
 } // namespace
 
-int RunSurvey(const Invocation& invocation, BusLink& link, Console& console)
+int RunSurvey(const Invocation& invocation, BusAccess& link, Console& console)
 {
     QJsonObject document { { QStringLiteral("command"), invocation.commandName } };
     if (const auto failed = readSensorController(invocation, link, console, document))
@@ -175,7 +175,7 @@ int RunSurvey(const Invocation& invocation, BusLink& link, Console& console)
     return code;
 }
 
-int RunSensor(const Invocation& invocation, BusLink& link, Console& console)
+int RunSensor(const Invocation& invocation, BusAccess& link, Console& console)
 {
     QJsonObject document { { QStringLiteral("command"), invocation.commandName } };
     if (const auto failed = readSensorController(invocation, link, console, document))
@@ -201,7 +201,7 @@ int RunSensor(const Invocation& invocation, BusLink& link, Console& console)
     return kExitOk;
 }
 
-int RunSensorSet(const Invocation& invocation, BusLink& link, Console& console)
+int RunSensorSet(const Invocation& invocation, BusAccess& link, Console& console)
 {
     const bool find = invocation.command == Command::SensorFindSet;
     QJsonObject document { { QStringLiteral("command"), invocation.commandName } };

@@ -1,7 +1,7 @@
 // set-address: the window's F4 frame between a read that decides its form and a read that
 // shows where the controller went.
 #include "cli/arguments.h"
-#include "cli/bus_link.h"
+#include "cli/bus_access.h"
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/controller_move.h"
@@ -74,7 +74,7 @@ QString outcomeText(const MoveResult& result, const QString& from, const QString
 
 } // namespace
 
-int RunSetAddress(const Invocation& invocation, BusLink& link, Console& console)
+int RunSetAddress(const Invocation& invocation, BusAccess& link, Console& console)
 {
     const QString from = Hex(invocation.controller);
     const QString to = Hex(invocation.to);
