@@ -16,6 +16,7 @@ struct ScriptedInstallation {
         std::vector<std::uint8_t> identity; // FB-FF: program high, program low, address, type, value
         std::map<std::uint8_t, std::uint8_t> sensors; // code -> kind
         bool line2Short = false;
+        bool answersRead = true;
         bool ignoresWrites = false; // acknowledges nothing, changes nothing
         bool losesAck = false;      // moves, but its acknowledgement never arrives
         bool vanishes = false;      // acknowledges, then answers nothing at all
@@ -41,7 +42,7 @@ struct ScriptedInstallation {
             Controller& c = found->second;
             switch (frame.command) {
             case 1: return std::vector<std::uint8_t> { frame.address };
-            case 4: return c.identity;
+            case 4: return c.answersRead ? std::optional(c.identity) : std::nullopt;
             case 5: return write(found, frame.data.back());
             case 61: return moveSensor(c, frame.data.at(0), frame.data.at(1));
             case 62: {
