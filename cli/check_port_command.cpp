@@ -132,6 +132,12 @@ std::vector<std::pair<Mark, QString>> findings(const PortCheck& check)
     return lines;
 }
 
+QString verdict(const PortCheck& check)
+{
+    return check.fit() ? CliText::tr("%1 can carry the bus.").arg(check.path)
+                       : CliText::tr("%1 cannot carry the bus as it is.").arg(check.path);
+}
+
 } // namespace
 
 int RunCheckPort(const Invocation& invocation, PortSystem& system, Console& console)
@@ -148,7 +154,7 @@ int RunCheckPort(const Invocation& invocation, PortSystem& system, Console& cons
         QJsonArray findingsJson;
         for (const auto& [mark, text] : lines)
             findingsJson.append(text);
-        PrintJson(console, { { QStringLiteral("command"), invocation.commandName },
+        QJsonObject document { { QStringLiteral("command"), invocation.commandName },
                                { QStringLiteral("name"), check.name }, { QStringLiteral("device"), check.path },
                                { QStringLiteral("exists"), check.node.exists },
                                { QStringLiteral("character_device"), check.node.characterDevice },
@@ -161,14 +167,16 @@ int RunCheckPort(const Invocation& invocation, PortSystem& system, Console& cons
                                { QStringLiteral("space_parity"), optionalJson(check.spaceAccepted) },
                                { QStringLiteral("echo"), optionalJson(check.echoes) },
                                { QStringLiteral("ninth_bit"), ninthBitKey(check.ninthBit) },
-                               { QStringLiteral("fit"), check.fit() }, { QStringLiteral("findings"), findingsJson } });
+                               { QStringLiteral("fit"), check.fit() }, { QStringLiteral("findings"), findingsJson } };
+        if (code != kExitOk)
+            document.insert(QStringLiteral("error"), ErrorJson(code, verdict(check)));
+        PrintJson(console, document);
         return code;
     }
     QString text;
     for (const auto& [mark, line] : lines)
         text += QStringLiteral("%1  %2\n").arg(markText(mark).leftJustified(7), line);
-    text += check.fit() ? CliText::tr("%1 can carry the bus.\n").arg(check.path)
-                        : CliText::tr("%1 cannot carry the bus as it is.\n").arg(check.path);
+    text += verdict(check) + QLatin1Char('\n');
     console.out(text);
     return code;
 }
