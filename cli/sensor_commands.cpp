@@ -19,6 +19,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace busaddr {
 
 namespace {
@@ -155,6 +157,8 @@ int RunSurvey(const Invocation& invocation, BusAccess& link, Console& console)
     document.insert(QStringLiteral("sensors"), sensors);
     document.insert(QStringLiteral("interrupted"), result.interrupted);
 
+    const auto unanswered = std::count_if(result.readings.begin(), result.readings.end(),
+        [](const SensorReading& reading) { return !reading.reply; });
     int code = kExitOk;
     QString message;
     if (!result.linkError.isEmpty()) {
@@ -163,6 +167,12 @@ int RunSurvey(const Invocation& invocation, BusAccess& link, Console& console)
     } else if (result.interrupted) {
         code = kExitInterrupted;
         message = CliText::tr("interrupted after %1 of 64 sensor addresses").arg(result.readings.size());
+    } else if (unanswered > 0) {
+        // A gap in the survey is no empty place on the line.
+        code = kExitNoAnswer;
+        message = CliText::tr("controller %1 did not answer %2 of the 64 queries")
+                      .arg(Hex(invocation.controller))
+                      .arg(unanswered);
     }
     if (code != kExitOk)
         document.insert(QStringLiteral("error"), ErrorJson(code, message));
@@ -190,6 +200,11 @@ int RunSensor(const Invocation& invocation, BusAccess& link, Console& console)
     document.insert(QStringLiteral("sensor"), readingJson(reading, false));
     if (!reading.reply)
         return Fail(console, invocation, document, kExitNoAnswer, link.failure(invocation.controller));
+    // The controller answered for its line: nobody sits at this address.
+    const bool nobody = *reading.reply == SensorKindNames::kNoAnswer;
+    const QString message = CliText::tr("no sensor answers at %1").arg(invocation.sensor);
+    if (nobody)
+        document.insert(QStringLiteral("error"), ErrorJson(kExitNoAnswer, message));
     if (invocation.json) {
         PrintJson(console, document);
     } else {
@@ -198,7 +213,10 @@ int RunSensor(const Invocation& invocation, BusAccess& link, Console& console)
             QueryKindText(reading.reply) });
         console.out(table.text());
     }
-    return kExitOk;
+    if (!nobody)
+        return kExitOk;
+    PrintError(console, message);
+    return kExitNoAnswer;
 }
 
 int RunSensorSet(const Invocation& invocation, BusAccess& link, Console& console)

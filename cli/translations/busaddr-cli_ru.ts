@@ -329,18 +329,6 @@ See busaddr-cli(1).
         <translation>проверку девятого бита выполнить не удалось</translation>
     </message>
     <message>
-        <source>%1 can carry the bus.
-</source>
-        <translation>%1 годится для шины.
-</translation>
-    </message>
-    <message>
-        <source>%1 cannot carry the bus as it is.
-</source>
-        <translation>%1 в нынешнем виде для шины не годится.
-</translation>
-    </message>
-    <message>
         <source>probing %1, found %2</source>
         <translation>опрос %1, найдено %2</translation>
     </message>
@@ -583,6 +571,22 @@ See busaddr-cli(1).
     <message>
         <source>not moved: something already answers at %1 (two controllers on one address can only be parted on site); --force writes anyway</source>
         <translation>не перенесён: на %1 уже кто-то отвечает (два контроллера на одном адресе разделить можно только на месте); --force запишет всё равно</translation>
+    </message>
+    <message>
+        <source>%1 can carry the bus.</source>
+        <translation>%1 годится для шины.</translation>
+    </message>
+    <message>
+        <source>%1 cannot carry the bus as it is.</source>
+        <translation>%1 в нынешнем виде для шины не годится.</translation>
+    </message>
+    <message>
+        <source>controller %1 did not answer %2 of the 64 queries</source>
+        <translation>контроллер %1 не ответил на %2 из 64 запросов</translation>
+    </message>
+    <message>
+        <source>no sensor answers at %1</source>
+        <translation>на адресе %1 датчик не отвечает</translation>
     </message>
 </context>
 </TS>

@@ -66,6 +66,29 @@ TEST_F(SensorCommands, sensor_oneKind)
     EXPECT_EQ(run("sensor 10 105"), kExitOk);
     EXPECT_EQ(console.output, "SENSOR  LINE  REPLY  KIND\n105     2     0E     Wkn3\n");
     EXPECT_EQ(bus.sentText().back(), "10 3E25");
+
+    console.output.clear();
+    EXPECT_EQ(run("sensor 10 6"), kExitNoAnswer);
+    EXPECT_EQ(console.output, "SENSOR  LINE  REPLY  KIND\n6       1     80     no sensor answers\n");
+    EXPECT_EQ(console.errors, "busaddr-cli: no sensor answers at 6\n");
+}
+
+// A controller that stops answering half-way leaves gaps, which are no empty places.
+TEST_F(SensorCommands, survey_withUnansweredQueries_isNoSuccess)
+{
+    installation.add(0x10, 0x23, { { 0, 1 } });
+    const auto answer = bus.controllers;
+    bus.controllers = [answer](const test::SentFrame& frame) {
+        return frame.command == 62 && frame.data.at(0) >= 40 ? std::nullopt : answer(frame);
+    };
+    EXPECT_EQ(run("--json survey 10"), kExitNoAnswer);
+    const QJsonArray sensors = json()["sensors"].toArray();
+    ASSERT_EQ(sensors.size(), 64);
+    EXPECT_EQ(sensors[39].toObject()["cell"].toString(), "-");
+    EXPECT_TRUE(sensors[40].toObject()["reply"].isNull());
+    EXPECT_TRUE(sensors[40].toObject()["cell"].isNull());
+    EXPECT_EQ(sensors[40].toObject()["kind"].toString(), "no reply from the controller");
+    EXPECT_EQ(console.errors, "busaddr-cli: controller 10 did not answer 24 of the 64 queries\n");
 }
 
 TEST_F(SensorCommands, sensorSet_outcomesAndJournal)
