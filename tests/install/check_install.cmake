@@ -13,8 +13,10 @@ set(expected
   share/applications/busaddr.desktop
   share/icons/hicolor/scalable/apps/busaddr.svg
   share/man/man1/busaddr.1.gz
+  share/man/man1/busaddr-cli.1.gz
   share/man/man1/bussim.1.gz
   share/bash-completion/completions/busaddr
+  share/bash-completion/completions/busaddr-cli
   share/bash-completion/completions/bussim
   share/doc/busaddr/README.md
   share/doc/busaddr/bussim.md
@@ -22,8 +24,7 @@ set(expected
   share/doc/busaddr/changelog.gz
   share/doc/busaddr/examples/default_installation.json
   share/doc/busaddr/examples/faults.json
-  share/busaddr/translations/busaddr-cli_ru.qm
-  share/man/man1/busaddr-cli.1)
+  share/busaddr/translations/busaddr-cli_ru.qm)
 
 # Exactly these files, nothing else (no test, benchmark or library).
 file(GLOB_RECURSE installed RELATIVE "${PREFIX}" "${PREFIX}/*")
