@@ -232,6 +232,11 @@ ParsedArguments ParseArguments(const QStringList& arguments)
     if (positional.isEmpty())
         return usage(CliText::tr("no command given"));
     run.commandName = positional.takeFirst();
+    if (run.commandName == QLatin1String("help")) {
+        ParsedArguments help;
+        help.out = HelpText();
+        return help;
+    }
     const auto form = commandForms().find(run.commandName);
     if (form == commandForms().end())
         return usage(CliText::tr("unknown command \"%1\"").arg(run.commandName));

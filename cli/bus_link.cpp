@@ -68,7 +68,8 @@ bool BusLink::open(QString& error)
     } else {
         m_session->choosePort(m_choice.serial);
     }
-    if (m_session->portButton())
+    // The converter's second, blocking connect can fail after the link was marked open.
+    if (m_session->portButton() && m_errors.shown.isEmpty())
         return true;
     error = openFailure();
     return false;

@@ -58,7 +58,7 @@ TEST(Arguments, commandsAndTheirArguments)
 
 TEST(Arguments, helpAndVersion_needNothingElse)
 {
-    for (const char* line : { "--help", "-h", "list --help" }) {
+    for (const char* line : { "--help", "-h", "list --help", "help" }) {
         const auto parsed = parse(line);
         EXPECT_FALSE(parsed.run);
         EXPECT_EQ(parsed.exitCode, 0);
