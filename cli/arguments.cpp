@@ -3,9 +3,10 @@
 #include "cli/exit_codes.h"
 #include "cli/sensor_lines.h"
 #include "cli/texts.h"
-#include "link/device_names.h"
+#include "link/link_state.h"
 #include "link/link_options.h"
 #include "sensor/sensor_address.h"
+#include "session/change_journal.h"
 
 #include <QRegularExpression>
 
@@ -95,9 +96,9 @@ QString LinkChoice::describe() const
 {
     switch (kind) {
     case Kind::Converter:
-        return QStringLiteral("converter %1:%2").arg(ip, port);
+        return LinkDescription(LinkState::kTcpChoice, ip, port);
     case Kind::Serial:
-        return QStringLiteral("serial %1").arg(serialDevicePath(serial));
+        return LinkDescription(serial, {}, {});
     case Kind::None:
         break;
     }

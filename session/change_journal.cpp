@@ -1,5 +1,8 @@
 #include "session/change_journal.h"
 
+#include "link/device_names.h"
+#include "link/link_state.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,6 +50,13 @@ bool makeFolders(const QString& folder, QString& error)
 }
 
 } // namespace
+
+QString LinkDescription(const QString& portChoice, const QString& ip, const QString& port)
+{
+    if (portChoice == LinkState::kTcpChoice)
+        return QStringLiteral("converter %1:%2").arg(ip.trimmed(), port.trimmed());
+    return QStringLiteral("serial %1").arg(serialDevicePath(portChoice));
+}
 
 QString ChangeJournalPath(const QString& stateHome, const QString& home)
 {

@@ -25,6 +25,10 @@ struct ChangeRecord {
 inline const QString kControllerAddress = QStringLiteral("controller address");
 inline const QString kSensorAddress = QStringLiteral("sensor address");
 
+// The link field, from the port choice as both front ends hold it: "converter IP:PORT" when it
+// is "TCP", otherwise "serial" and the device the choice names.
+QString LinkDescription(const QString& portChoice, const QString& ip, const QString& port);
+
 // $XDG_STATE_HOME/busaddr/changes.log; without an absolute XDG_STATE_HOME (a relative one
 // does not count), ~/.local/state/busaddr/changes.log.
 QString ChangeJournalPath(const QString& stateHome, const QString& home);

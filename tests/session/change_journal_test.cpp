@@ -26,6 +26,14 @@ TEST(ChangeJournal, path_followsTheBaseDirectorySpecification)
         EXPECT_EQ(ChangeJournalPath(stateHome, "/home/t"), "/home/t/.local/state/busaddr/changes.log") << stateHome;
 }
 
+TEST(ChangeJournal, linkDescription_namesTheLinkAsTheTechnicianChoseIt)
+{
+    EXPECT_EQ(LinkDescription("TCP", "192.168.1.200", "1001"), "converter 192.168.1.200:1001");
+    EXPECT_EQ(LinkDescription("3", "192.168.1.200", "1001"), "serial /dev/ttyS2");
+    EXPECT_EQ(LinkDescription("ttyUSB0", "", ""), "serial /dev/ttyUSB0");
+    EXPECT_EQ(LinkDescription("tcp", "", ""), "serial /dev/tcp");
+}
+
 TEST(ChangeJournal, line_isTabSeparatedAndReadsBack)
 {
     const ChangeRecord record = sample();
