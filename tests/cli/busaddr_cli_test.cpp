@@ -272,6 +272,29 @@ TEST_F(BusaddrCli, progressOnATerminal)
     EXPECT_TRUE(process.readAllStandardOutput().startsWith("ADDRESS"));
 }
 
+// bussim carries out the write and loses its acknowledgement: the verification finds the
+// controller at its new address, and says so apart from a plain move.
+TEST_F(BusaddrCli, lostAcknowledgement_isMovedAckLost)
+{
+    SimProcess sim({ "--no-wire-timing", "--listen", "127.0.0.1:0" },
+        R"({ "controllers": [ { "address": "20", "type": "04", "faults": { "lost_write_ack": true } } ] })");
+    ASSERT_TRUE(sim.started());
+    const QStringList link { "--converter", QStringLiteral("127.0.0.1:%1").arg(sim.port()) };
+    Result r = cli(link + QStringList { "set-address", "20", "21" });
+    EXPECT_EQ(r.code, kExitAckLost) << r.err.toStdString();
+    EXPECT_EQ(r.out, "moved although the acknowledgement was lost: the controller answers at 21 and no longer at 20\n");
+    EXPECT_EQ(frames(sim.journal()),
+        (QStringList { "20 04 04 05 FB DE", "21 02 01 22", "20 05 05 FD 00 21 FC", "21 04 04 05 FB DF", "20 02 01 23" }));
+
+    r = cli(link + QStringList { "--json", "journal" });
+    const QJsonArray changes = r.json()["changes"].toArray();
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0].toObject()["outcome"].toString(),
+        "moved although the acknowledgement was lost: the controller answers at 21 and no longer at 20");
+    EXPECT_EQ(changes[0].toObject()["old"].toString(), "20");
+    EXPECT_EQ(changes[0].toObject()["new"].toString(), "21");
+}
+
 // Refused before the link is opened: bussim never even sees a connection.
 TEST_F(BusaddrCli, badInput_sendsNothing)
 {
