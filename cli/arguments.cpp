@@ -1,7 +1,6 @@
 #include "cli/arguments.h"
 
 #include "cli/exit_codes.h"
-#include "cli/sensor_lines.h"
 #include "cli/texts.h"
 #include "link/link_state.h"
 #include "link/link_options.h"
@@ -298,12 +297,12 @@ ParsedArguments ParseArguments(const QStringList& arguments)
         if (!problem && run.sensor == run.newSensor)
             problem = CliText::tr("OLD and NEW are both %1: nothing to change").arg(run.sensor);
         // The write carries only the place on the line: a sensor cannot change lines.
-        if (!problem && LineOfSensor(run.sensor) != LineOfSensor(run.newSensor))
+        if (!problem && !OnSameLine(run.sensor, run.newSensor))
             problem = CliText::tr("the sensor at %1 is on line %2, NEW %3 on line %4: a sensor keeps its line")
                           .arg(run.sensor)
-                          .arg(LineOfSensor(run.sensor))
+                          .arg(LineOf(run.sensor))
                           .arg(run.newSensor)
-                          .arg(LineOfSensor(run.newSensor));
+                          .arg(LineOf(run.newSensor));
         break;
     case Command::SensorFindSet:
         problem = controllerAt(0, QStringLiteral("ADDR"), run.controller);

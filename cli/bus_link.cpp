@@ -16,7 +16,6 @@ const QString kChecksumError = QStringLiteral("Ошибка KS");
 const QString kNoConverterAnswer = QStringLiteral("Нет ответа Tcp");
 const QString kNoConnection = QStringLiteral("Нет соединения");
 const QString kPortClosed = QStringLiteral("Порт закрыт");
-const QString kForeignReply = QStringLiteral("Чужой ответ");
 // The socket layer's errors carry this in front of the system's reason.
 const QString kSocketErrorPrefix = QStringLiteral("Ошибка сокета: ");
 
@@ -103,8 +102,6 @@ QString ExchangeFailureText(const QString& outcome, std::uint8_t address)
         return CliText::tr("the converter does not answer its commands");
     if (outcome == kNoConnection || outcome == kPortClosed)
         return CliText::tr("the link is closed");
-    if (outcome == kForeignReply)
-        return CliText::tr("the reply at %1 named another address").arg(hex(address));
     return outcome;
 }
 

@@ -33,9 +33,16 @@ MoveResult MoveController(
         // Two controllers on one address answer on top of each other: only a visit on site
         // separates them again.
         if (!force) {
-            result.occupied = ProbeController(context, to);
-            if (*result.occupied) {
+            switch (ProbeAddressUse(context, to)) {
+            case AddressUse::Free:
+                result.occupied = false;
+                break;
+            case AddressUse::Taken:
+                result.occupied = true;
                 result.refusal = MoveRefusal::Occupied;
+                return result;
+            case AddressUse::Unknown:
+                result.refusal = MoveRefusal::Unknown;
                 return result;
             }
         }

@@ -23,7 +23,8 @@ enum class MoveOutcome {
 enum class MoveRefusal {
     None,
     NoAnswer, // nothing answers at ADDR: without its type there is no form to write
-    Occupied, // something answers a probe at NEW
+    Occupied, // something answers at NEW, a reply cut short or spoilt included
+    Unknown,  // the probe of NEW could not find out (the link failed)
     Interrupted,
 };
 

@@ -14,6 +14,7 @@
 #include "cli/texts.h"
 #include "controller/controller_steps.h"
 #include "link/error_sink.h"
+#include "sensor/sensor_address.h"
 #include "sensor/sensor_kind_names.h"
 #include "session/change_journal.h"
 
@@ -29,7 +30,7 @@ QJsonValue byteJson(std::optional<std::uint8_t> byte) { return byte ? QJsonValue
 
 QJsonObject readingJson(const SensorReading& reading, bool survey)
 {
-    return { { QStringLiteral("address"), reading.address }, { QStringLiteral("line"), LineOfSensor(reading.address) },
+    return { { QStringLiteral("address"), reading.address }, { QStringLiteral("line"), LineOf(reading.address) },
         { QStringLiteral("sensor_code"), reading.code }, { QStringLiteral("reply"), byteJson(reading.reply) },
         { QStringLiteral("cell"), reading.reply ? QJsonValue(SensorKindNames::surveyCell(*reading.reply)) : QJsonValue() },
         { QStringLiteral("kind"), survey ? SurveyKindText(reading.reply) : QueryKindText(reading.reply) } };
@@ -116,12 +117,12 @@ QString sensorOutcomeText(const SensorMoveResult& result)
                                     : QString());
     case SensorMoveOutcome::Refused:
         return CliText::tr("not written: the first sensor found, at %1, is on line %2, NEW %3 on line %4: a sensor "
-                           "keeps its line").arg(from).arg(LineOfSensor(*result.from)).arg(to).arg(LineOfSensor(result.to));
+                           "keeps its line").arg(from).arg(LineOf(*result.from)).arg(to).arg(LineOf(result.to));
     case SensorMoveOutcome::NotFound:
         return CliText::tr("no sensor answers on either line; nothing was written");
     case SensorMoveOutcome::ShortCircuit:
         return CliText::tr("short circuit on line %1 (reported at %2); nothing was written")
-            .arg(LineOfSensor(*result.shortAt))
+            .arg(LineOf(*result.shortAt))
             .arg(*result.shortAt);
     case SensorMoveOutcome::Interrupted:
         return CliText::tr("interrupted; nothing was written");
@@ -151,7 +152,7 @@ int RunSurvey(const Invocation& invocation, BusAccess& link, Console& console)
     Table table({ CliText::tr("SENSOR"), CliText::tr("LINE"), CliText::tr("CODE"), CliText::tr("KIND") });
     for (const SensorReading& reading : result.readings) {
         sensors.append(readingJson(reading, true));
-        table.add({ QString::number(reading.address), QString::number(LineOfSensor(reading.address)),
+        table.add({ QString::number(reading.address), QString::number(LineOf(reading.address)),
             reading.reply ? SensorKindNames::surveyCell(*reading.reply) : QString(), SurveyKindText(reading.reply) });
     }
     document.insert(QStringLiteral("sensors"), sensors);
@@ -209,7 +210,7 @@ int RunSensor(const Invocation& invocation, BusAccess& link, Console& console)
         PrintJson(console, document);
     } else {
         Table table({ CliText::tr("SENSOR"), CliText::tr("LINE"), CliText::tr("REPLY"), CliText::tr("KIND") });
-        table.add({ QString::number(reading.address), QString::number(LineOfSensor(reading.address)), Hex(*reading.reply),
+        table.add({ QString::number(reading.address), QString::number(LineOf(reading.address)), Hex(*reading.reply),
             QueryKindText(reading.reply) });
         console.out(table.text());
     }

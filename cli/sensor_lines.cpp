@@ -22,8 +22,6 @@ QString unknownKind(std::uint8_t reply)
 
 } // namespace
 
-int LineOfSensor(int address) { return address < kLine2FirstAddress ? 1 : 2; }
-
 SurveyResult SurveyLines(ExchangeContext& context, std::uint8_t controller, const std::function<bool()>& stop)
 {
     SurveyResult result;

@@ -24,8 +24,6 @@ struct SurveyResult {
     QString linkError;
 };
 
-int LineOfSensor(int address);
-
 // The survey's frames: a query of each of the 64 sensor codes in turn. `stop` is asked
 // before each query.
 SurveyResult SurveyLines(ExchangeContext& context, std::uint8_t controller, const std::function<bool()>& stop = {});

@@ -63,7 +63,7 @@ SensorMoveResult FindAndMoveSensor(
             if (answersWithKind(kind)) {
                 result.from = DisplayAddressOf(sensorCode);
                 // The write carries only the place on the line.
-                if (LineOfSensor(*result.from) != LineOfSensor(to)) {
+                if (!OnSameLine(*result.from, to)) {
                     result.outcome = SensorMoveOutcome::Refused;
                     return result;
                 }

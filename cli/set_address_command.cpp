@@ -32,6 +32,7 @@ QString refusalKey(MoveRefusal refusal)
     case MoveRefusal::None: return {};
     case MoveRefusal::NoAnswer: return QStringLiteral("no-answer");
     case MoveRefusal::Occupied: return QStringLiteral("occupied");
+    case MoveRefusal::Unknown: return QStringLiteral("unknown");
     case MoveRefusal::Interrupted: return QStringLiteral("interrupted");
     }
     return {};
@@ -107,6 +108,9 @@ int RunSetAddress(const Invocation& invocation, BusAccess& link, Console& consol
             return Fail(console, invocation, document, kExitWriteFailed,
                 CliText::tr("not moved: something already answers at %1 (two controllers on one address can only "
                             "be parted on site); --force writes anyway").arg(to));
+        case MoveRefusal::Unknown:
+            return Fail(console, invocation, document, kExitLink,
+                CliText::tr("cannot tell whether %1 is free (%2); nothing was written").arg(to, link.failure(invocation.to)));
         case MoveRefusal::Interrupted:
             return Fail(console, invocation, document, kExitInterrupted, CliText::tr("interrupted; nothing was written"));
         case MoveRefusal::None:

@@ -205,10 +205,6 @@ See busaddr-cli(1).
         <translation>связь закрыта</translation>
     </message>
     <message>
-        <source>the reply at %1 named another address</source>
-        <translation>ответ на адресе %1 назвал другой адрес</translation>
-    </message>
-    <message>
         <source>the link failed: %1</source>
         <translation>связь прервалась: %1</translation>
     </message>
@@ -587,6 +583,10 @@ See busaddr-cli(1).
     <message>
         <source>no sensor answers at %1</source>
         <translation>на адресе %1 датчик не отвечает</translation>
+    </message>
+    <message>
+        <source>cannot tell whether %1 is free (%2); nothing was written</source>
+        <translation>нельзя сказать, свободен ли %1 (%2); ничего не записано</translation>
     </message>
 </context>
 </TS>

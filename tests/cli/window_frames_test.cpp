@@ -120,6 +120,13 @@ INSTANTIATE_TEST_SUITE_P(Operations, WindowFrames,
                 s.writeSensor();
             },
             { "sensor-set", "10", "103", "109" }, { "10 03 3E 29 04" } },
+        Case { "setAddress",
+            [](HeadlessSession& s) {
+                identityOf(s, "20");
+                s.fields.identity[0] = "21";
+                s.writeControllerAddress();
+            },
+            { "set-address", "20", "21" }, { "21 04 04 05 FB DF", "20 02 01 23" } },
         Case { "sensorFindSet",
             [](HeadlessSession& s) {
                 identityOf(s, "10");
