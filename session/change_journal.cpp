@@ -33,8 +33,8 @@ QString clean(const QString& field)
 
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-// Each missing folder on the way is made private to the user, as the base directory
-// specification asks of the state folders.
+// Each missing folder on the way is made private to the user, as XDG's base directory rules
+// ask of the state folders.
 bool makeFolders(const QString& folder, QString& error)
 {
     if (QFileInfo(folder).isDir())

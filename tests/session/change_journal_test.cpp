@@ -17,7 +17,7 @@ ChangeRecord sample()
         "converter 127.0.0.1:10001", "10", kControllerAddress, "10", "11", "moved" };
 }
 
-TEST(ChangeJournal, path_followsTheBaseDirectorySpecification)
+TEST(ChangeJournal, path_followsTheXdgBaseDirectoryRules)
 {
     EXPECT_EQ(ChangeJournalPath("/var/tmp/state", "/home/t"), "/var/tmp/state/busaddr/changes.log");
     EXPECT_EQ(ChangeJournalPath("/var/tmp/state/", "/home/t"), "/var/tmp/state/busaddr/changes.log");
