@@ -175,6 +175,7 @@ private:
     void setShownController(const std::optional<ShownController>& controller) override { shown = controller; }
     void identityShown(std::uint8_t address) override;
     void shownControllerMoved(std::uint8_t from, std::uint8_t to) override;
+    void addressWriteAttempted(std::uint8_t from, std::uint8_t to, const QString& outcome) override;
     void setSensorPanelShown(bool shown) override { setCompact(!shown); }
     QString listStartText() const override;
     QString listEndText() const override;
@@ -198,6 +199,11 @@ private:
     void setSensorLoopActive(bool active) override;
     bool sensorControllerInView() const override;
     SensorResultsOf& resultsOf() override { return m_sensorResultsOf; }
+    void sensorWriteAttempted(std::uint8_t controller, int oldAddress, int newAddress, const QString& outcome) override;
+
+    // Appends a line to the change journal; a journal that cannot be written is passed over.
+    void recordChange(std::uint8_t controller, const QString& what, const QString& oldAddress,
+        const QString& newAddress, const QString& outcome);
 
     ErrorSink& m_errors;
     HexFilter* m_hexFilter;

@@ -194,10 +194,11 @@ struct Row {
     QString check; // empty when the operation ended as expected
 };
 
-double cpuSeconds()
+// This process's CPU time, or that of the children it has waited for (busaddr-cli's runs).
+double cpuSeconds(int who = RUSAGE_SELF)
 {
     rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
@@ -229,6 +230,9 @@ public:
         if (line == Line::PtyEcho)
             args << QStringLiteral("--echo");
         const QString where = startSim(m_sim, args);
+        m_cliLink = line == Line::Converter
+            ? QStringList { QStringLiteral("--converter"), QStringLiteral("127.0.0.1:") + where.section(QLatin1Char(':'), -1) }
+            : QStringList { QStringLiteral("--serial"), where.section(QLatin1Char(' '), -1) };
         if (line == Line::Converter) {
             m_session.fields.ip = QStringLiteral("127.0.0.1");
             m_session.fields.port = where.section(QLatin1Char(':'), -1);
@@ -247,18 +251,23 @@ public:
 
     bool open() const { return m_open; }
     HeadlessSession& session() { return m_session; }
+    // busaddr-cli's link options for this bussim.
+    const QStringList& cliLink() const { return m_cliLink; }
 
-    Row run(const QString& name, const Latencies& latencies, const std::function<QString(HeadlessSession&)>& operation)
+    // `child`: the operation runs in a child process, whose CPU time is counted instead.
+    Row run(const QString& name, const Latencies& latencies, const std::function<QString(HeadlessSession&)>& operation,
+        bool child = false)
     {
         Row row;
         row.operation = name;
         m_journal.mark();
-        const double cpuBefore = cpuSeconds();
+        const int who = child ? RUSAGE_CHILDREN : RUSAGE_SELF;
+        const double cpuBefore = cpuSeconds(who);
         QElapsedTimer wall;
         wall.start();
         row.check = operation(m_session);
         row.ms = static_cast<double>(wall.nsecsElapsed()) / 1e6;
-        row.cpuPercent = (cpuSeconds() - cpuBefore) * 1000.0 / row.ms * 100.0;
+        row.cpuPercent = (cpuSeconds(who) - cpuBefore) * 1000.0 / row.ms * 100.0;
 
         int dropped = 0;
         const std::vector<Exchanged> exchanged = m_journal.since(&dropped);
@@ -280,11 +289,11 @@ public:
     // installation is undone (unmeasured) before the next run.
     Row runMedian(const QString& name, const Latencies& latencies, int repeats,
         const std::function<QString(HeadlessSession&)>& operation,
-        const std::function<QString(HeadlessSession&)>& undo = {})
+        const std::function<QString(HeadlessSession&)>& undo = {}, bool child = false)
     {
         std::vector<Row> rows;
         for (int i = 0; i < repeats; ++i) {
-            rows.push_back(run(name, latencies, operation));
+            rows.push_back(run(name, latencies, operation, child));
             const QString undone = undo ? undo(m_session) : QString();
             if (!rows.back().check.isEmpty() || !undone.isEmpty()) {
                 rows.back().check = rows.back().check.isEmpty() ? QStringLiteral("undo: ") + undone : rows.back().check;
@@ -302,7 +311,19 @@ private:
     Journal m_journal;
     HeadlessSession m_session;
     bool m_open = false;
+    QStringList m_cliLink;
 };
+
+// busaddr-cli run to its end; its standard output, or nothing when it did not exit with 0.
+std::optional<QByteArray> runCli(const QStringList& arguments)
+{
+    QProcess cli;
+    cli.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    cli.start(QStringLiteral(BUSADDR_CLI_PATH), arguments);
+    if (!cli.waitForFinished(60000) || cli.exitStatus() != QProcess::NormalExit || cli.exitCode() != 0)
+        return std::nullopt;
+    return cli.readAllStandardOutput();
+}
 
 QString expect(bool ok, const QString& what) { return ok ? QString() : what; }
 
@@ -400,7 +421,51 @@ std::vector<Row> measureLine(Line line, const QString& emptyConfig, const QStrin
             return expect(s.fields.sensorMessage == QLatin1String("O.Key"), s.fields.sensorMessage);
         },
         [&](HeadlessSession& s) { return writeSensor(QStringLiteral("20"), found)(s); });
+
+    // The command-line front end's list beside the window's, against the same bussim and
+    // floor: the whole program from its start to its exit. The session lets go of the line first.
+    stand.session().portButton();
+    rows.push_back(stand.runMedian(QStringLiteral("busaddr-cli list 00-FF, start to exit"), latencies, runs,
+        [&](HeadlessSession&) {
+            const auto out = runCli(stand.cliLink() + QStringList { QStringLiteral("--json"), QStringLiteral("list") });
+            if (!out)
+                return QStringLiteral("busaddr-cli failed");
+            const int found = QJsonDocument::fromJson(*out).object().value(QStringLiteral("controllers")).toArray().size();
+            return expect(found == 5, QStringLiteral("%1 rows").arg(found));
+        },
+        {}, true));
+    printRow(line, rows.back());
     return rows;
+}
+
+// busaddr-cli identity 10 from its start to its exit, over the converter.
+void measureCliStartup(const QString& dir, int runs)
+{
+    QProcess sim;
+    const QString where = startSim(sim, { QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--punctual"),
+                                            QStringLiteral("--journal"), dir + QStringLiteral("/journal-cli-startup.txt") });
+    const QStringList arguments { QStringLiteral("--converter"),
+        QStringLiteral("127.0.0.1:") + where.section(QLatin1Char(':'), -1), QStringLiteral("identity"), QStringLiteral("10") };
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        if (!runCli(arguments)) {
+            std::fprintf(stderr, "busaddr-cli identity 10 failed\n");
+            continue;
+        }
+        times.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    }
+    sim.terminate();
+    sim.waitForFinished(3000);
+    if (times.empty())
+        return;
+    std::sort(times.begin(), times.end());
+    // The identity read alone: its frame and reply on the wire and the controller's latency.
+    const double exchangeMs = (6 + 6) * kByteMs + 3;
+    std::printf("busaddr-cli identity 10 over the converter, start to exit: median %.0f ms, min %.0f, max %.0f "
+                "over %zu runs (the exchange itself: %.1f ms)\n",
+        times[times.size() / 2], times.front(), times.back(), times.size(), exchangeMs);
 }
 
 // ---- start-up and memory: the program's own start in a child process ----
@@ -569,7 +634,9 @@ int main(int argc, char** argv)
     std::printf("\nevery ratio within 1.03: %s; CPU time during the lists at most %.1f%% of wall time "
                 "(target < 5%%) %s\n",
         allInTarget ? "yes" : "NO", worstListCpu, worstListCpu < 5 ? "ok" : "MISSED");
-    if (startup)
+    if (startup) {
         measureStartup(argv[0], dir.path(), 15);
+        measureCliStartup(dir.path(), 15);
+    }
     return 0;
 }

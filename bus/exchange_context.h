@@ -28,4 +28,16 @@ struct ExchangeContext {
     }
 };
 
+// The same context, whose controller messages are also kept in `shown`.
+inline ExchangeContext Recording(const ExchangeContext& context, QString& shown)
+{
+    ExchangeContext recording = context;
+    recording.showControllerMessage = [&shown, show = context.showControllerMessage](const QString& text) {
+        shown = text;
+        if (show)
+            show(text);
+    };
+    return recording;
+}
+
 } // namespace busaddr

@@ -4,6 +4,7 @@
 #include "bus/hex_field.h"
 #include "controller/controller_steps.h"
 #include "controller/controller_view.h"
+#include "link/error_sink.h"
 
 namespace busaddr {
 
@@ -65,7 +66,17 @@ void WriteNewControllerAddress(ControllerView& view)
     case AddressUse::Unknown: // the exchange's message says why
         return;
     }
-    if (!WriteControllerAddress(context, target->address, newAddress, target->type))
+    QString outcome;
+    ExchangeContext writing = Recording(context, outcome);
+    bool written = false;
+    try {
+        written = WriteControllerAddress(writing, target->address, newAddress, target->type);
+    } catch (const PlatformError& error) {
+        view.addressWriteAttempted(target->address, newAddress, error.message());
+        throw;
+    }
+    view.addressWriteAttempted(target->address, newAddress, written ? kWritten : outcome);
+    if (!written)
         return;
     view.setControllerMessage(kWritten);
     view.setControllerAddressText(wanted);

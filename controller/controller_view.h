@@ -32,6 +32,12 @@ public:
     virtual void identityShown(std::uint8_t address) = 0;
     // The shown controller has moved: what the window shows of its sensors is still its own.
     virtual void shownControllerMoved(std::uint8_t from, std::uint8_t to) = 0;
+    // An address write went out to the controller at `from`; `outcome` is what edMessK shows
+    // of it. The window keeps a record of every one.
+    virtual void addressWriteAttempted(std::uint8_t from, std::uint8_t to, const QString& outcome)
+    {
+        (void)from, (void)to, (void)outcome;
+    }
     virtual void setSensorPanelShown(bool shown) = 0;                  // the window's height
     virtual QString listStartText() const = 0;                         // meBegSpis
     virtual QString listEndText() const = 0;                           // meEndSpis

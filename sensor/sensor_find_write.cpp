@@ -46,7 +46,8 @@ void FindAndWriteSensor(SensorView& view, ErrorSink& errors)
             }
             // Whatever the write answers, the search ends at the first sensor found; only
             // the write's own replies 0 and 1 have a text here.
-            const auto reply = SendSensorAddress(context, controller, sensorCode, LinePosition(*newAddress));
+            const auto reply = SendRecordedSensorWrite(
+                view, context, controller, sensorCode, found, *newAddress, FoundWriteReplyText);
             if (reply == kWriteDone)
                 AcceptWrittenAddress(view, newText, *newAddress);
             else if (reply == kWriteSensorError)

@@ -37,6 +37,12 @@ public:
     virtual SensorResultsOf& resultsOf() = 0;
     // The window's request state and link, with edMessK as the controller message.
     virtual ExchangeContext exchangeContext() = 0;
+    // A sensor address write went out to `controller`; `outcome` is what the window shows of
+    // it. The window keeps a record of every one.
+    virtual void sensorWriteAttempted(std::uint8_t controller, int oldAddress, int newAddress, const QString& outcome)
+    {
+        (void)controller, (void)oldAddress, (void)newAddress, (void)outcome;
+    }
 };
 
 // What a sensor operation shows instead of sending an address a line does not have; unlike

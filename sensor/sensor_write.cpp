@@ -1,11 +1,57 @@
 #include "sensor/sensor_write.h"
 
+#include "bus/hex_codec.h"
+#include "link/error_sink.h"
 #include "sensor/sensor_address.h"
 #include "sensor/sensor_kind_names.h"
 #include "sensor/sensor_steps.h"
 #include "sensor/sensor_view.h"
 
 namespace busaddr {
+
+QString WriteReplyText(std::uint8_t reply)
+{
+    switch (reply) {
+    case kWriteDone:
+        return kSensorWritten;
+    case kWriteSensorError:
+        return kSensorWriteError;
+    case SensorKindNames::kShortCircuit:
+    case SensorKindNames::kNoAnswer:
+        return SensorKindNames::queryText(reply);
+    default:
+        return {};
+    }
+}
+
+QString FoundWriteReplyText(std::uint8_t reply)
+{
+    return reply == kWriteDone || reply == kWriteSensorError ? WriteReplyText(reply) : QString();
+}
+
+std::optional<std::uint8_t> SendRecordedSensorWrite(SensorView& view, ExchangeContext& context,
+    std::uint8_t controller, std::uint8_t sensorCode, int oldAddress, int newAddress,
+    QString (*replyText)(std::uint8_t))
+{
+    QString exchangeText;
+    ExchangeContext writing = Recording(context, exchangeText);
+    std::optional<std::uint8_t> reply;
+    try {
+        reply = SendSensorAddress(writing, controller, sensorCode, LinePosition(newAddress));
+    } catch (const PlatformError& error) {
+        view.sensorWriteAttempted(controller, oldAddress, newAddress, error.message());
+        throw;
+    }
+    QString outcome = exchangeText;
+    if (reply) {
+        outcome = replyText(*reply);
+        // A reply the window has no text for is still recorded as what it was.
+        if (outcome.isEmpty())
+            outcome = QStringLiteral("ответ %1").arg(QString::fromStdString(ByteToHex(*reply)));
+    }
+    view.sensorWriteAttempted(controller, oldAddress, newAddress, outcome);
+    return reply;
+}
 
 void AcceptWrittenAddress(SensorView& view, const QString& newText, int newAddress)
 {
@@ -43,24 +89,14 @@ void WriteSensor(SensorView& view, ErrorSink& errors)
     // An earlier "O.Key" must not stand beside this write's failure.
     view.setSensorMessage(QString());
     ExchangeContext context = view.exchangeContext();
-    const auto reply = SendSensorAddress(
-        context, controllerAddress(view), SensorCodeOf(*oldAddress), LinePosition(*newAddress));
+    const auto reply = SendRecordedSensorWrite(view, context, controllerAddress(view), SensorCodeOf(*oldAddress),
+        *oldAddress, *newAddress, WriteReplyText);
     if (!reply)
         return;
-    switch (*reply) {
-    case kWriteDone:
+    if (*reply == kWriteDone)
         AcceptWrittenAddress(view, newText, *newAddress);
-        break;
-    case kWriteSensorError:
-        view.setSensorMessage(kSensorWriteError);
-        break;
-    case SensorKindNames::kShortCircuit:
-    case SensorKindNames::kNoAnswer:
-        view.setSensorMessage(SensorKindNames::queryText(*reply));
-        break;
-    default:
-        break;
-    }
+    else if (const QString text = WriteReplyText(*reply); !text.isEmpty())
+        view.setSensorMessage(text);
 }
 
 } // namespace busaddr

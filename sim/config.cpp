@@ -162,7 +162,7 @@ LineSetup parseLine(const QJsonValue& value, const std::string& where)
 ControllerFaults parseControllerFaults(const QJsonValue& value, const std::string& where)
 {
     const QJsonObject o = object(value, where);
-    onlyKeys(o, {"silent", "bad_check", "late_reply_ms"}, where);
+    onlyKeys(o, {"silent", "bad_check", "late_reply_ms", "lost_write_ack"}, where);
     ControllerFaults f;
     if (o.contains("silent"))
         f.silent = boolean(o["silent"], at(where, "silent"));
@@ -170,6 +170,8 @@ ControllerFaults parseControllerFaults(const QJsonValue& value, const std::strin
         f.badCheck = boolean(o["bad_check"], at(where, "bad_check"));
     if (o.contains("late_reply_ms"))
         f.lateReplyMs = integer(o["late_reply_ms"], 0, kMaxDelayMs, at(where, "late_reply_ms"));
+    if (o.contains("lost_write_ack"))
+        f.lostWriteAck = boolean(o["lost_write_ack"], at(where, "lost_write_ack"));
     return f;
 }
 
@@ -340,7 +342,8 @@ std::string installationJson(const Installation& inst)
             out += ", \"probe_reply\": " + quotedHex(*c.probeReply);
         out += ", \"faults\": { \"silent\": " + std::string(c.faults.silent ? "true" : "false") +
                ", \"bad_check\": " + (c.faults.badCheck ? "true" : "false") +
-               ", \"late_reply_ms\": " + std::to_string(c.faults.lateReplyMs) + " }";
+               ", \"late_reply_ms\": " + std::to_string(c.faults.lateReplyMs) +
+               ", \"lost_write_ack\": " + (c.faults.lostWriteAck ? "true" : "false") + " }";
         if (c.type < 64)
             out += ",\n      \"line1\": " + lineJson(c.lines[0]) + ",\n      \"line2\": " + lineJson(c.lines[1]);
         out += " }";

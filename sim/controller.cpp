@@ -60,6 +60,12 @@ Controller::Outcome Controller::handle(const Bytes& frame)
     if (faults_.silent)
         return {std::nullopt, "silent (fault)"};
     Outcome out = answer(frame);
+    // The write has been carried out; only its acknowledgement goes missing.
+    if (out.reply && faults_.lostWriteAck && frame.size() > 2 && frame[2] == kWriteMemory) {
+        out.reply.reset();
+        out.note = out.note.empty() ? "acknowledgement lost (fault)" : out.note + "; acknowledgement lost (fault)";
+        return out;
+    }
     if (out.reply && faults_.badCheck) {
         out.reply = spoilCheckByte(*out.reply);
         out.note = out.note.empty() ? "check byte spoilt (fault)" : out.note + "; check byte spoilt (fault)";

@@ -27,6 +27,8 @@ std::string describe(const ControllerFaults& faults)
         add(text, "bad check byte");
     if (faults.lateReplyMs > 0)
         add(text, "late reply " + std::to_string(faults.lateReplyMs) + " ms");
+    if (faults.lostWriteAck)
+        add(text, "loses write acknowledgements");
     return text;
 }
 

@@ -11,6 +11,7 @@ struct ControllerFaults {
     bool silent = false;    // hears nothing, answers nothing
     bool badCheck = false;  // answers with a spoilt check byte
     int lateReplyMs = 0;    // answers this late instead of after its usual latency; 0: off
+    bool lostWriteAck = false; // carries out a memory write, but its acknowledgement never leaves
 
     bool operator==(const ControllerFaults&) const = default;
 };

@@ -211,6 +211,25 @@ TEST_F(AddressChange, failedWriteKeepsThePresentAddress)
     EXPECT_EQ(view.shown, (ShownController { 0x10, 0x23 }));
 }
 
+// What the window keeps in its change journal: the writes that went out, with what edMessK
+// shows of them; a refused write is none.
+TEST_F(AddressChange, eachWriteSent_isReportedWithItsOutcome)
+{
+    installation.add({ 0x0A, 0x1B, 0x10, 0x23, 0x00 });
+    installation.add({ 0x0A, 0x1B, 0x11, 0x23, 0x00 });
+    readAndStep(1); // onto 11, where one answers
+    WriteNewControllerAddress(view);
+    EXPECT_EQ(view.message(), "Адрес занят");
+    EXPECT_TRUE(view.writes.empty());
+
+    StepNewControllerAddress(view, +1);
+    WriteNewControllerAddress(view);
+    StepNewControllerAddress(view, +1);
+    installation.controllers.clear(); // it stops answering
+    WriteNewControllerAddress(view);
+    EXPECT_EQ(view.writes, (std::vector<std::string> { "16 -> 18:  O.Key", "18 -> 19: Нет ответа контр." }));
+}
+
 TEST_F(AddressChange, spinButtonsWrapAround)
 {
     struct Step {

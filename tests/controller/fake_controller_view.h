@@ -51,6 +51,12 @@ public:
     {
         shownEvents.push_back("moved " + std::to_string(from) + " " + std::to_string(to));
     }
+    // Every address write that went out, as "16 -> 18: O.Key".
+    std::vector<std::string> writes;
+    void addressWriteAttempted(std::uint8_t from, std::uint8_t to, const QString& outcome) override
+    {
+        writes.push_back(std::to_string(from) + " -> " + std::to_string(to) + ": " + outcome.toStdString());
+    }
     void setSensorPanelShown(bool shown) override { sensorPanel = shown; }
     QString listStartText() const override { return listStart; }
     QString listEndText() const override { return listEnd; }

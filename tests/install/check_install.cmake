@@ -8,19 +8,23 @@ endif()
 
 set(expected
   bin/busaddr
+  bin/busaddr-cli
   bin/bussim
   share/applications/busaddr.desktop
   share/icons/hicolor/scalable/apps/busaddr.svg
   share/man/man1/busaddr.1.gz
+  share/man/man1/busaddr-cli.1.gz
   share/man/man1/bussim.1.gz
   share/bash-completion/completions/busaddr
+  share/bash-completion/completions/busaddr-cli
   share/bash-completion/completions/bussim
   share/doc/busaddr/README.md
   share/doc/busaddr/bussim.md
   share/doc/busaddr/copyright
   share/doc/busaddr/changelog.gz
   share/doc/busaddr/examples/default_installation.json
-  share/doc/busaddr/examples/faults.json)
+  share/doc/busaddr/examples/faults.json
+  share/busaddr/translations/busaddr-cli_ru.qm)
 
 # Exactly these files, nothing else (no test, benchmark or library).
 file(GLOB_RECURSE installed RELATIVE "${PREFIX}" "${PREFIX}/*")
@@ -90,6 +94,12 @@ execute_process(COMMAND "${PREFIX}/bin/busaddr" --converter 127.0.0.1
   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
 if(result EQUAL 0 OR NOT error MATCHES "^busaddr: --converter" OR NOT output STREQUAL "")
   message(FATAL_ERROR "busaddr --converter 127.0.0.1: ${result} '${output}' '${error}'")
+endif()
+# busaddr-cli finds its translations in the installed place.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LANG=ru_RU.UTF-8 LANGUAGE= LC_ALL= LC_MESSAGES=
+    "${PREFIX}/bin/busaddr-cli" --help RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE error)
+if(NOT result EQUAL 0 OR NOT output MATCHES "^Использование: busaddr-cli")
+  message(FATAL_ERROR "busaddr-cli in Russian: ${result} '${output}' '${error}'")
 endif()
 execute_process(COMMAND "${PREFIX}/bin/bussim" --help RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT result EQUAL 0)

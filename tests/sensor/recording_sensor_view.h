@@ -65,6 +65,13 @@ public:
     SensorResultsOf& resultsOf() override { return results; }
     SensorResultsOf results;
     ExchangeContext exchangeContext() override { return m_bus.context(); }
+    // Every address write that went out, as "10: 3 -> 4 O.Key".
+    std::vector<std::string> writes;
+    void sensorWriteAttempted(std::uint8_t controller, int oldAddress, int newAddress, const QString& outcome) override
+    {
+        writes.push_back(std::to_string(controller) + ": " + std::to_string(oldAddress) + " -> "
+            + std::to_string(newAddress) + " " + outcome.toStdString());
+    }
 
 private:
     FakeBus& m_bus;

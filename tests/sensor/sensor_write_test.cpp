@@ -94,6 +94,30 @@ TEST_F(SensorWrite, eachReplyHasItsTextAndOnlyZeroMovesTheAddresses)
     }
 }
 
+// What the window keeps in its change journal: each write that went out, with what it showed.
+TEST_F(SensorWrite, eachWriteSent_isReportedWithItsOutcome)
+{
+    const struct {
+        std::optional<std::uint8_t> reply;
+        const char* outcome;
+    } cases[] = {
+        { 0, "O.Key" }, { 1, "Ош.АД" }, { 64, "КЗ линии" }, { 128, "Нет ответа" }, { 0x41, "ответ 41" },
+        { std::nullopt, "Нет ответа контр." },
+    };
+    for (const auto& c : cases) {
+        view.writes.clear();
+        view.oldAddress = QStringLiteral("3");
+        view.newAddress = QStringLiteral("4");
+        writeReply = c.reply;
+        WriteSensor(view, errors);
+        EXPECT_THAT(view.writes, ElementsAre(std::string("16: 3 -> 4 ") + c.outcome));
+    }
+    view.writes.clear();
+    view.newAddress = QStringLiteral("104"); // refused: the other line
+    WriteSensor(view, errors);
+    EXPECT_TRUE(view.writes.empty());
+}
+
 TEST_F(SensorWrite, aFailedExchangeLeavesNoEarlierOKeyBesideIt)
 {
     writeReply.reset();

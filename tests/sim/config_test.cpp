@@ -49,7 +49,7 @@ TEST(BussimConfig, everyFieldIsRead)
       "converter": { "silent": true, "accept_delay_ms": 400, "reset_after_frames": 3, "refuse_after_reset_ms": 800 },
       "controllers": [
         { "address": "0xfc", "type": 35, "program": "0A1B", "value": "FF", "latency_ms": 0, "probe_reply": "80",
-          "faults": { "silent": true, "bad_check": true, "late_reply_ms": 1500 },
+          "faults": { "silent": true, "bad_check": true, "late_reply_ms": 1500, "lost_write_ack": true },
           "line1": { "short": true, "sensors": [ { "position": 31, "kind": 14 } ] } }
       ]})");
     EXPECT_EQ(inst.latencyMs, 7);
@@ -62,7 +62,7 @@ TEST(BussimConfig, everyFieldIsRead)
     EXPECT_EQ(c.value, 0xFF);
     EXPECT_EQ(c.latencyMs, 0);
     EXPECT_EQ(c.probeReply, 0x80);
-    EXPECT_EQ(c.faults, (bussim::ControllerFaults{true, true, 1500}));
+    EXPECT_EQ(c.faults, (bussim::ControllerFaults{true, true, 1500, true}));
     EXPECT_TRUE(c.lines[0].shortCircuit);
     EXPECT_EQ(c.lines[0].sensors, (std::vector<bussim::SensorSetup>{{31, 14}}));
 }

@@ -177,4 +177,21 @@ TEST(BussimControllerFaults, silentBadCheckAndLate)
     EXPECT_EQ(Controller(s).latency(), std::chrono::milliseconds(1500));
 }
 
+// The write lands, its acknowledgement does not; everything else is answered as usual.
+TEST(BussimControllerFaults, lostWriteAcknowledgement)
+{
+    const Bytes move{0x10, 0x04, 0x05, 0xFD, 0x12, 0x10 ^ 0x04 ^ 0x05 ^ 0xFD ^ 0x12};
+    for (const bool fault : {false, true}) {
+        ControllerSetup s = setup(0x10, 0x23);
+        s.faults.lostWriteAck = fault;
+        Controller c(s);
+        EXPECT_EQ(replyTo(c, {0x10, 0x02, 0x01, 0x13}), (Bytes{0x10, 0x10})) << fault;
+        const Controller::Outcome out = c.handle(move);
+        EXPECT_EQ(out.reply.has_value(), !fault);
+        EXPECT_EQ(out.note, fault ? "now at 12; acknowledgement lost (fault)" : "now at 12");
+        EXPECT_EQ(c.address(), 0x12) << "the write is carried out either way";
+        EXPECT_EQ(replyTo(c, {0x12, 0x02, 0x01, 0x11}), (Bytes{0x12, 0x12})) << fault;
+    }
+}
+
 }  // namespace

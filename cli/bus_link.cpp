@@ -1,0 +1,113 @@
+#include "cli/bus_link.h"
+
+#include "bus/hex_codec.h"
+#include "cli/texts.h"
+#include "link/device_names.h"
+#include "link/local_port_system.h"
+#include "session/headless_session.h"
+
+namespace busaddr {
+
+namespace {
+
+// The exchanges' own outcome texts (the window shows them in its controller message).
+const QString kNoReply = QStringLiteral("Нет ответа контр.");
+const QString kChecksumError = QStringLiteral("Ошибка KS");
+const QString kNoConverterAnswer = QStringLiteral("Нет ответа Tcp");
+const QString kNoConnection = QStringLiteral("Нет соединения");
+const QString kPortClosed = QStringLiteral("Порт закрыт");
+// The socket layer's errors carry this in front of the system's reason.
+const QString kSocketErrorPrefix = QStringLiteral("Ошибка сокета: ");
+
+QString hex(std::uint8_t byte) { return QString::fromStdString(ByteToHex(byte)); }
+
+QString withoutPrefix(QString text)
+{
+    if (text.startsWith(kSocketErrorPrefix))
+        text.remove(0, kSocketErrorPrefix.size());
+    return text;
+}
+
+// Why a serial device would not open, from what the port check can find out cheaply.
+QString serialOpenFailure(const QString& name)
+{
+    LocalPortSystem system;
+    const QString path = serialDevicePath(name);
+    const DeviceNode node = system.inspect(path);
+    if (!node.exists)
+        return CliText::tr("cannot open %1: no such device").arg(path);
+    if (!node.characterDevice)
+        return CliText::tr("cannot open %1: not a serial device").arg(path);
+    if (!node.mayOpen)
+        return CliText::tr("cannot open %1: permission denied (see: busaddr-cli check-port %2)").arg(path, name);
+    const std::vector<DeviceHolder> holders = system.holders(path);
+    if (!holders.empty()) {
+        QStringList names;
+        for (const DeviceHolder& holder : holders)
+            names << QStringLiteral("%1 (%2)").arg(holder.pid).arg(holder.command);
+        return CliText::tr("cannot open %1: held by process %2").arg(path, names.join(QStringLiteral(", ")));
+    }
+    return CliText::tr("cannot open %1 as a serial port (see: busaddr-cli check-port %2)").arg(path, name);
+}
+
+} // namespace
+
+BusLink::BusLink(const LinkChoice& choice)
+    : m_choice(choice), m_session(std::make_unique<HeadlessSession>(m_errors))
+{
+}
+
+BusLink::~BusLink() = default;
+
+bool BusLink::open(QString& error)
+{
+    if (m_choice.kind == LinkChoice::Kind::Converter) {
+        m_session->fields.ip = m_choice.ip;
+        m_session->fields.port = m_choice.port;
+    } else {
+        m_session->choosePort(m_choice.serial);
+    }
+    // The converter's second, blocking connect can fail after the link was marked open.
+    if (m_session->portButton() && m_errors.shown.isEmpty())
+        return true;
+    error = openFailure();
+    return false;
+}
+
+QString BusLink::openFailure() const
+{
+    if (m_choice.kind == LinkChoice::Kind::Serial)
+        return serialOpenFailure(m_choice.serial);
+    const QString where = QStringLiteral("%1:%2").arg(m_choice.ip, m_choice.port);
+    if (!m_errors.shown.isEmpty())
+        return CliText::tr("cannot connect to the converter at %1: %2").arg(where, withoutPrefix(m_errors.shown.last()));
+    return CliText::tr("cannot connect to the converter at %1: no answer within %2 ms")
+        .arg(where)
+        .arg(LinkManager::kConnectWaitMs);
+}
+
+ExchangeContext BusLink::context() { return m_session->exchangeContext(); }
+
+QString BusLink::lastOutcome() const { return m_session->fields.controllerMessage; }
+
+QString BusLink::failure(std::uint8_t address) const { return ExchangeFailureText(lastOutcome(), address); }
+
+QString ExchangeFailureText(const QString& outcome, std::uint8_t address)
+{
+    if (outcome == kNoReply)
+        return CliText::tr("no answer from controller %1").arg(hex(address));
+    if (outcome == kChecksumError)
+        return CliText::tr("the reply of controller %1 failed its check byte").arg(hex(address));
+    if (outcome == kNoConverterAnswer)
+        return CliText::tr("the converter does not answer its commands");
+    if (outcome == kNoConnection || outcome == kPortClosed)
+        return CliText::tr("the link is closed");
+    return outcome;
+}
+
+QString LinkLostText(const QString& platformMessage)
+{
+    return CliText::tr("the link failed: %1").arg(withoutPrefix(platformMessage));
+}
+
+} // namespace busaddr
