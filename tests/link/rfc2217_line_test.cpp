@@ -1,4 +1,6 @@
-// The line to a serial device server: setting it up, and a server that will not.
+// The line to a serial device server: setting it up, a server that will not, and how the
+// port selector opens and closes it.
+#include "link_fixture.h"
 #include "rfc2217_peer.h"
 #include "test_peers.h"
 
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace busaddr {
 namespace {
@@ -94,6 +97,78 @@ TEST(Rfc2217Line, nobodyListening_isUnreachable)
     const QString why = line.open({ QStringLiteral("127.0.0.1"), testing::closedPort() });
     EXPECT_TRUE(why.contains(QStringLiteral("недоступен"))) << why.toStdString();
     EXPECT_FALSE(line.isOpen());
+}
+
+class DeviceServerLink : public ::testing::Test, public testing::LinkFixture {
+protected:
+    void select(const QString& text)
+    {
+        view.selector = text;
+        manager.selectorChanged();
+    }
+};
+
+TEST_F(DeviceServerLink, portButton_opensAndClosesTheServersLine)
+{
+    Rfc2217Peer server({});
+    select(at(server).text());
+
+    manager.portButton();
+    EXPECT_EQ(view.message, "Порт открыт");
+    EXPECT_TRUE(state.linkOpen());
+    EXPECT_EQ(&manager.serialLine(), &manager.deviceServer());
+    EXPECT_FALSE(view.converterFieldsVisible);
+
+    manager.portButton();
+    EXPECT_EQ(view.message, "Порт закрыт");
+    EXPECT_FALSE(state.linkOpen());
+    EXPECT_FALSE(manager.deviceServer().isOpen());
+    EXPECT_TRUE(errors.shown.isEmpty());
+}
+
+TEST_F(DeviceServerLink, malformedAddress_isBusyWithNothingSent)
+{
+    Rfc2217Peer server({});
+    const QString port = QString::number(server.port());
+    for (const QString& text : { "rfc2217://127.0.0.1:" + port + "/", "rfc2217://127.0.0.1 :" + port,
+             "rfc2217://127.0.0.999:" + port, "rfc2217://127.0.0.1:" + port + "0000" }) {
+        select(text);
+        view.message = "before";
+        manager.portButton();
+        EXPECT_EQ(view.message, "Порт занят") << text.toStdString();
+        EXPECT_FALSE(state.linkOpen());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(server.connections(), 0);
+    EXPECT_TRUE(errors.shown.isEmpty());
+}
+
+TEST_F(DeviceServerLink, refusingServer_showsWhyAndIsBusy)
+{
+    Rfc2217Peer server(withoutComPort());
+    select(at(server).text());
+
+    manager.portButton();
+
+    EXPECT_EQ(view.message, "Порт занят");
+    EXPECT_FALSE(state.linkOpen());
+    ASSERT_EQ(errors.shown.size(), 1);
+    EXPECT_TRUE(errors.shown.front().contains("RFC 2217")) << errors.shown.front().toStdString();
+}
+
+TEST_F(DeviceServerLink, selectorChangeWhileOpen_closesTheServersLine)
+{
+    Rfc2217Peer server({});
+    select(at(server).text());
+    manager.portButton();
+    ASSERT_TRUE(state.linkOpen());
+
+    select("TCP");
+
+    EXPECT_EQ(view.message, "Порт закрыт");
+    EXPECT_FALSE(state.linkOpen());
+    EXPECT_FALSE(manager.deviceServer().isOpen());
+    EXPECT_TRUE(view.converterFieldsVisible);
 }
 
 } // namespace
