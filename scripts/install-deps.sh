@@ -10,6 +10,7 @@ packages=(
   xvfb xauth fonts-dejavu-core fonts-liberation2
   dpkg-dev file
   clang libclang-rt-14-dev
+  ser2net
 )
 # Extra tools for looking at the window by hand: --dev
 if [[ "${1:-}" == "--dev" ]]; then
