@@ -93,7 +93,12 @@ Rfc2217Line::Clock::duration Rfc2217Line::roundTrip() const
 {
     if (m_roundTrips.empty())
         return Clock::duration::zero();
-    return *std::max_element(m_roundTrips.begin(), m_roundTrips.end());
+    // The median: one late answer (a busy moment of the server) does not stretch the next
+    // exchanges' waits, and a path that has become slower is followed within one exchange.
+    std::vector<Clock::duration> sorted(m_roundTrips.begin(), m_roundTrips.end());
+    std::sort(sorted.begin(), sorted.end());
+    const std::size_t middle = sorted.size() / 2;
+    return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
 Rfc2217Line::Clock::duration Rfc2217Line::byteTime() const

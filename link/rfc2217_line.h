@@ -51,7 +51,8 @@ public:
     // Runs when a failure closes the line, before the failure is raised.
     void setFailureHandler(std::function<void()> handler) { m_onFailure = std::move(handler); }
 
-    // The longest of the latest round trips to the server, each read's wait is stretched by it.
+    // The round trip to the server, the median of the latest answers' (the connection's
+    // handshake first); each read's wait is stretched by it.
     Clock::duration roundTrip() const;
 
     void applySettings(const LineSettings& settings) override;

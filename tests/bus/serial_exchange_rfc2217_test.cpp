@@ -303,7 +303,7 @@ TEST(SerialExchangeThroughSer2net, seededProbes_missNoFrame)
     EXPECT_EQ(stand.journal("drop").join(" | ").toStdString(), "") << "no byte went out with the wrong ninth bit";
     EXPECT_LT(late, kProbes / 10);
     std::printf("%d probes, %d replies later than the probe's wait; round trip to ser2net %.3f ms "
-                "(the longest of the last %d)\n",
+                "(the median of the last %d)\n",
         kProbes, late, std::chrono::duration<double, std::milli>(line.roundTrip()).count(),
         Rfc2217Line::kRoundTripSamples);
 }
