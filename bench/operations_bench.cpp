@@ -201,6 +201,7 @@ struct Row {
     double floorMs = 0;
     double cpuPercent = 0;
     double roundTripMs = -1; // through a device server: the round trip to it the line measured
+    double stretchMs = 0;    // and what it stretched each read by (round trip and its deviation)
     int frames = 0;
     int busBytes = 0;
     QString check; // empty when the operation ended as expected
@@ -296,9 +297,11 @@ public:
         wall.start();
         row.check = operation(m_session);
         row.ms = static_cast<double>(wall.nsecsElapsed()) / 1e6;
-        if (m_line == Line::Rfc2217)
-            row.roundTripMs = std::chrono::duration<double, std::milli>(
-                m_session.linkManager().deviceServer().roundTrip()).count();
+        if (m_line == Line::Rfc2217) {
+            const Rfc2217Line& line = m_session.linkManager().deviceServer();
+            row.roundTripMs = std::chrono::duration<double, std::milli>(line.roundTrip()).count();
+            row.stretchMs = std::chrono::duration<double, std::milli>(line.readStretch()).count();
+        }
         row.cpuPercent = (cpuSeconds() - cpuBefore) * 1000.0 / row.ms * 100.0;
 
         int dropped = 0;
@@ -351,8 +354,9 @@ QString expect(bool ok, const QString& what) { return ok ? QString() : what; }
 void printRow(Line line, const Row& row)
 {
     const double ratio = row.floorMs > 0 ? row.ms / row.floorMs : 0;
-    const QString roundTrip = row.roundTripMs >= 0 ? QStringLiteral("  round trip %1 ms").arg(row.roundTripMs, 0, 'f', 3)
-                                                   : QString();
+    const QString roundTrip = row.roundTripMs >= 0
+        ? QStringLiteral("  round trip %1 ms, reads +%2 ms").arg(row.roundTripMs, 0, 'f', 3).arg(row.stretchMs, 0, 'f', 3)
+        : QString();
     std::printf("%-10s %-42s %9.1f %9.1f %6.3f %s %6d %7d %6.1f%%%s%s%s\n", lineName(line), qPrintable(row.operation),
         row.ms, row.floorMs, ratio, ratio <= 1.03 ? " " : "!", row.frames, row.busBytes, row.cpuPercent,
         qPrintable(roundTrip), row.check.isEmpty() ? "" : "  UNEXPECTED: ", qPrintable(row.check));

@@ -89,16 +89,24 @@ QString Rfc2217Line::where() const
     return QStringLiteral("%1:%2").arg(m_server.host).arg(m_server.port);
 }
 
-Rfc2217Line::Clock::duration Rfc2217Line::roundTrip() const
+// The estimators of TCP's retransmission timer (RFC 6298): the smoothed round trip, and its
+// mean deviation, which grows where the path jitters.
+void Rfc2217Line::measured(Clock::duration sample)
 {
-    if (m_roundTrips.empty())
-        return Clock::duration::zero();
-    // The median: one late answer (a busy moment of the server) does not stretch the next
-    // exchanges' waits, and a path that has become slower is followed within one exchange.
-    std::vector<Clock::duration> sorted(m_roundTrips.begin(), m_roundTrips.end());
-    std::sort(sorted.begin(), sorted.end());
-    const std::size_t middle = sorted.size() / 2;
-    return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+    if (!m_measured) {
+        m_roundTrip = sample;
+        m_deviation = sample / 2;
+        m_measured = true;
+        return;
+    }
+    const auto difference = sample > m_roundTrip ? sample - m_roundTrip : m_roundTrip - sample;
+    m_deviation = (3 * m_deviation + difference) / 4;
+    m_roundTrip = (7 * m_roundTrip + sample) / 8;
+}
+
+Rfc2217Line::Clock::duration Rfc2217Line::readStretch() const
+{
+    return m_roundTrip + 4 * m_deviation;
 }
 
 Rfc2217Line::Clock::duration Rfc2217Line::byteTime() const
@@ -148,15 +156,13 @@ QString Rfc2217Line::connectAndNegotiate()
     m_unsent.clear();
     m_unsentBytes = 0;
     m_lineClearAt = {};
-    m_roundTrips.clear();
+    m_measured = false;
+    m_roundTrip = m_deviation = Clock::duration::zero();
     m_asked.reset();
 
-    const auto started = Clock::now();
     const QString refused = m_stream.connect(m_server.host, m_server.port, kConnectWaitMs);
     if (!refused.isEmpty())
         return QStringLiteral("Сервер %1 недоступен: %2").arg(where(), refused);
-    // The handshake is one round trip: the first measure of the network.
-    m_roundTrips.push_back(Clock::now() - started);
     m_open = true;
 
     std::vector<std::uint8_t> offer;
@@ -170,7 +176,7 @@ QString Rfc2217Line::connectAndNegotiate()
     }
     try {
         send(offer);
-        const auto deadline = Clock::now() + std::chrono::milliseconds(kAnswerWaitMs) + roundTrip();
+        const auto deadline = Clock::now() + std::chrono::milliseconds(kAnswerWaitMs) + readStretch();
         for (;;) {
             if (m_ours[kComPortOption].refused)
                 return QStringLiteral("Сервер %1 не поддерживает управление портом (RFC 2217)").arg(where());
@@ -346,9 +352,7 @@ void Rfc2217Line::onAnswer(std::uint8_t command, const std::vector<std::uint8_t>
     const auto now = Clock::now();
     if (asked.awaited == Awaited::Optional)
         return; // a server that cannot set its modem lines (a pty) is no error
-    m_roundTrips.push_back(now - asked.sent);
-    if (m_roundTrips.size() > kRoundTripSamples)
-        m_roundTrips.pop_front();
+    measured(now - asked.sent);
 
     if (asked.awaited == Awaited::Drain) {
         // The server has taken the batch before it answered: give its UART the batch's wire
@@ -392,7 +396,7 @@ void Rfc2217Line::flush()
 // Waits until every setting sent has been acknowledged.
 void Rfc2217Line::settle()
 {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kAnswerWaitMs) + roundTrip();
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kAnswerWaitMs) + readStretch();
     const auto waiting = [this] {
         return std::any_of(m_pending.begin(), m_pending.end(), [](const Pending& p) {
             return p.awaited == Awaited::Setting;
@@ -407,7 +411,7 @@ void Rfc2217Line::settle()
 // Waits until the bytes sent so far have left the server's UART.
 void Rfc2217Line::drain()
 {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kAnswerWaitMs) + roundTrip();
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kAnswerWaitMs) + readStretch();
     const auto waiting = [this] {
         return std::any_of(m_pending.begin(), m_pending.end(), [](const Pending& p) {
             return p.awaited == Awaited::Drain;
@@ -497,9 +501,10 @@ std::optional<std::uint8_t> Rfc2217Line::readByte()
     requireOpen();
     flush();
     settle();
-    // The wait the exchange asks for is the wait at the far end; the network adds its round trip.
+    // The wait the exchange asks for is the wait at the far end; the network adds its round
+    // trip, and on a path that jitters its deviation.
     const auto deadline = Clock::now()
-        + std::chrono::milliseconds(m_timeouts.readTotalMultiplierMs + m_timeouts.readTotalConstantMs) + roundTrip();
+        + std::chrono::milliseconds(m_timeouts.readTotalMultiplierMs + m_timeouts.readTotalConstantMs) + readStretch();
     while (m_received.empty()) {
         if (!pump(deadline))
             return std::nullopt;

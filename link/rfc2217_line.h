@@ -37,7 +37,6 @@ public:
     static constexpr int kConnectWaitMs = 5000;
     // For each answer of the server, on top of the round trip measured so far.
     static constexpr int kAnswerWaitMs = 1000;
-    static constexpr int kRoundTripSamples = 8;
 
     Rfc2217Line() = default;
 
@@ -51,9 +50,10 @@ public:
     // Runs when a failure closes the line, before the failure is raised.
     void setFailureHandler(std::function<void()> handler) { m_onFailure = std::move(handler); }
 
-    // The round trip to the server, the median of the latest answers' (the connection's
-    // handshake first); each read's wait is stretched by it.
-    Clock::duration roundTrip() const;
+    // The round trip to the server, smoothed over its answers, and what each read's wait is
+    // stretched by: the round trip and four times its mean deviation.
+    Clock::duration roundTrip() const { return m_roundTrip; }
+    Clock::duration readStretch() const;
 
     void applySettings(const LineSettings& settings) override;
     void applyTimeouts(const LineTimeouts& timeouts) override;
@@ -97,6 +97,7 @@ private:
         int bytesBefore = 0);
     void requireOpen();
     Clock::duration byteTime() const;
+    void measured(Clock::duration sample);
     QString where() const;
     [[noreturn]] void fail(const QString& message);
 
@@ -115,7 +116,9 @@ private:
     std::vector<std::uint8_t> m_unsent; // written data, IAC doubled, not yet sent
     int m_unsentBytes = 0;
     Clock::time_point m_lineClearAt {}; // the bytes sent so far have left the server's UART
-    std::deque<Clock::duration> m_roundTrips;
+    bool m_measured = false;
+    Clock::duration m_roundTrip {};
+    Clock::duration m_deviation {};
 
     // What was asked of the server on this connection (it holds the port for us alone).
     std::optional<LineSettings> m_asked;

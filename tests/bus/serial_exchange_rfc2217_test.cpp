@@ -302,10 +302,10 @@ TEST(SerialExchangeThroughSer2net, seededProbes_missNoFrame)
     EXPECT_EQ(stand.journal("frame").join(" | ").toStdString(), sent.join(" | ").toStdString()) << "every probe reached the bus as a whole frame";
     EXPECT_EQ(stand.journal("drop").join(" | ").toStdString(), "") << "no byte went out with the wrong ninth bit";
     EXPECT_LT(late, kProbes / 10);
-    std::printf("%d probes, %d replies later than the probe's wait; round trip to ser2net %.3f ms "
-                "(the median of the last %d)\n",
+    std::printf("%d probes, %d replies later than the probe's wait; round trip to ser2net %.3f ms, "
+                "reads stretched by %.3f ms\n",
         kProbes, late, std::chrono::duration<double, std::milli>(line.roundTrip()).count(),
-        Rfc2217Line::kRoundTripSamples);
+        std::chrono::duration<double, std::milli>(line.readStretch()).count());
 }
 
 } // namespace
