@@ -78,7 +78,7 @@ DeviceServerStand::DeviceServerStand(const Options& options) : m_options(options
     }
     m_pty = QString::fromUtf8(m_sim.readLine()).trimmed().section(QLatin1Char(' '), -1);
     // A port found free may be taken before ser2net binds it: try another then.
-    for (int attempt = 0; attempt < 3 && !startServer(); ++attempt) {}
+    for (int attempt = 0; attempt < 3 && !startServer(freeLoopbackPort()); ++attempt) {}
 }
 
 DeviceServerStand::~DeviceServerStand()
@@ -99,9 +99,15 @@ QByteArray DeviceServerStand::serverConfig() const
     return config;
 }
 
-bool DeviceServerStand::startServer()
+bool DeviceServerStand::restartServer()
 {
-    m_port = freeLoopbackPort();
+    killServer();
+    return startServer(m_port);
+}
+
+bool DeviceServerStand::startServer(quint16 port)
+{
+    m_port = port;
     const QString configPath = m_dir.filePath(QStringLiteral("ser2net.yaml"));
     QFile config(configPath);
     config.open(QIODevice::WriteOnly | QIODevice::Truncate);

@@ -44,12 +44,14 @@ public:
     // The device server goes away (killed), or bussim (the line under the server) does.
     void killServer();
     void killSim();
+    // The device server comes back on the same port; false when it does not.
+    bool restartServer();
 
     // Where ser2net is; empty when it is not installed.
     static QString serverProgram();
 
 private:
-    bool startServer();
+    bool startServer(quint16 port);
 
     Options m_options;
     QTemporaryDir m_dir;
