@@ -156,6 +156,30 @@ TEST_F(DeviceServerLink, refusingServer_showsWhyAndIsBusy)
     EXPECT_TRUE(errors.shown.front().contains("RFC 2217")) << errors.shown.front().toStdString();
 }
 
+TEST_F(DeviceServerLink, failingLine_closesTheLinkAndTheNextF1OpensItAgain)
+{
+    Rfc2217Peer::Behaviour markOnly;
+    markOnly.parityAnswers = { { Rfc2217Peer::kSpace, Rfc2217Peer::kMark } };
+    Rfc2217Peer server(markOnly);
+    select(at(server).text());
+    manager.portButton();
+    ASSERT_TRUE(state.linkOpen());
+
+    LineSettings space;
+    space.parity = Parity::Space;
+    manager.serialLine().applySettings(space);
+    EXPECT_THROW(manager.serialLine().readByte(), PlatformError);
+
+    EXPECT_FALSE(state.linkOpen());
+    EXPECT_EQ(view.message, "Порт закрыт");
+    EXPECT_FALSE(manager.deviceServer().isOpen());
+
+    manager.portButton();
+    EXPECT_EQ(view.message, "Порт открыт");
+    EXPECT_TRUE(state.linkOpen());
+    EXPECT_EQ(server.connections(), 2);
+}
+
 TEST_F(DeviceServerLink, selectorChangeWhileOpen_closesTheServersLine)
 {
     Rfc2217Peer server({});

@@ -98,18 +98,19 @@ void Rfc2217Peer::run()
         const int count = m_connection >= 0 ? 2 : 1;
         if (::poll(p, count, 1) <= 0)
             continue;
-        if (p[0].revents & POLLIN)
-            accept();
+        // The connection first: a client that has just closed it and connects again finds it gone.
         if (count == 2 && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) {
             std::uint8_t buffer[4096];
             const ssize_t n = ::recv(m_connection, buffer, sizeof buffer, 0);
             if (n <= 0) {
                 record("client gone");
                 closeConnection(false);
-                continue;
+            } else {
+                onBytes(buffer, static_cast<std::size_t>(n));
             }
-            onBytes(buffer, static_cast<std::size_t>(n));
         }
+        if (p[0].revents & POLLIN)
+            accept();
     }
 }
 
