@@ -124,6 +124,14 @@ protected:
             ASSERT_TRUE(server->problem().isEmpty()) << server->problem().toStdString();
             session.choosePort(port = server->selectorText());
             ASSERT_TRUE(session.portButton()) << errors.shown.join(", ").toStdString();
+            // Two programs have just started side by side with the other pairs' programs: one good
+            // frame first, so the operation meets its fault and not their start.
+            session.fields.controllerAddress = "08";
+            for (int tries = 0; tries < 5 && session.fields.identity[0] != "08"; ++tries) {
+                QThread::msleep(tries * 200);
+                session.identityRead();
+            }
+            ASSERT_EQ(session.fields.identity[0], "08") << session.fields.controllerMessage.toStdString();
             return;
         }
         QFile config(dir.filePath("config.json"));
