@@ -122,6 +122,8 @@ QString Rfc2217Line::open(const ServerAddress& server)
     close();
     m_server = server;
     QString why = connectAndNegotiate();
+    if (!why.isEmpty())
+        why = message(why);
     m_opening = true;
     if (why.isEmpty()) {
         try {
@@ -162,7 +164,7 @@ QString Rfc2217Line::connectAndNegotiate()
 
     const QString refused = m_stream.connect(m_server.host, m_server.port, kConnectWaitMs);
     if (!refused.isEmpty())
-        return QStringLiteral("Сервер %1 недоступен: %2").arg(where(), refused);
+        return QStringLiteral("недоступен: %1").arg(refused);
     m_open = true;
 
     std::vector<std::uint8_t> offer;
@@ -179,16 +181,16 @@ QString Rfc2217Line::connectAndNegotiate()
         const auto deadline = Clock::now() + std::chrono::milliseconds(kAnswerWaitMs) + readStretch();
         for (;;) {
             if (m_ours[kComPortOption].refused)
-                return QStringLiteral("Сервер %1 не поддерживает управление портом (RFC 2217)").arg(where());
+                return QStringLiteral("не поддерживает управление портом (RFC 2217)");
             if (m_ours[kBinary].refused || m_theirs[kBinary].refused)
-                return QStringLiteral("Сервер %1 не включает двоичный режим").arg(where());
+                return QStringLiteral("не включает двоичный режим");
             if (m_ours[kComPortOption].enabled && m_ours[kBinary].enabled && m_theirs[kBinary].enabled)
                 return {};
             if (!pump(deadline))
-                return QStringLiteral("Сервер %1 не отвечает на согласование RFC 2217").arg(where());
+                return QStringLiteral("не отвечает на согласование RFC 2217");
         }
-    } catch (const PlatformError& error) {
-        return error.message();
+    } catch (const PlatformError&) {
+        return m_failure;
     }
 }
 
@@ -202,27 +204,33 @@ void Rfc2217Line::close()
     m_unsentBytes = 0;
 }
 
-void Rfc2217Line::fail(const QString& message)
+void Rfc2217Line::fail(const QString& reason)
 {
     close();
+    m_failure = reason;
     if (!m_opening && m_onFailure)
         m_onFailure();
-    throw PlatformError(message);
+    throw PlatformError(message(reason));
+}
+
+QString Rfc2217Line::message(const QString& reason) const
+{
+    return QStringLiteral("Сервер %1 %2").arg(where(), reason);
 }
 
 void Rfc2217Line::requireOpen()
 {
     if (!m_open)
-        throw PlatformError(QStringLiteral("Сервер %1: соединение закрыто").arg(where()));
+        throw PlatformError(message(QStringLiteral("закрыт")));
 }
 
 void Rfc2217Line::send(const std::vector<std::uint8_t>& bytes)
 {
     const TcpStream::Status status = m_stream.send(bytes, kAnswerWaitMs + 1000);
     if (status == TcpStream::Status::TimedOut)
-        fail(QStringLiteral("Сервер %1 не принимает данные").arg(where()));
+        fail(QStringLiteral("не принимает данные"));
     if (status != TcpStream::Status::Ok)
-        fail(QStringLiteral("Сервер %1 разорвал соединение").arg(where()));
+        fail(QStringLiteral("разорвал соединение"));
 }
 
 bool Rfc2217Line::pump(Clock::time_point deadline)
@@ -232,9 +240,9 @@ bool Rfc2217Line::pump(Clock::time_point deadline)
     if (status == TcpStream::Status::TimedOut)
         return false;
     if (status == TcpStream::Status::Closed)
-        fail(QStringLiteral("Сервер %1 разорвал соединение").arg(where()));
+        fail(QStringLiteral("разорвал соединение"));
     if (status == TcpStream::Status::Failed)
-        fail(QStringLiteral("Сервер %1 разорвал соединение: %2").arg(where(), m_stream.error()));
+        fail(QStringLiteral("разорвал соединение: %1").arg(m_stream.error()));
     feed(bytes);
     return true;
 }
@@ -360,14 +368,14 @@ void Rfc2217Line::onAnswer(std::uint8_t command, const std::vector<std::uint8_t>
         m_lineClearAt = std::max(m_lineClearAt, now + byteTime() * (asked.bytesBefore + 1));
         const std::uint8_t expected = parityCode(m_asked.value_or(LineSettings {}).parity);
         if (value.size() != 1 || value[0] != expected)
-            fail(QStringLiteral("Сервер %1 сменил чётность: %2 вместо %3")
-                     .arg(where(), parityName(value.empty() ? 0 : value[0]), parityName(expected)));
+            fail(QStringLiteral("сменил чётность: %1 вместо %2")
+                     .arg(parityName(value.empty() ? 0 : value[0]), parityName(expected)));
         return;
     }
     if (command == kPurgeData)
         m_received.clear();
     if (value != asked.value)
-        fail(QStringLiteral("Сервер %1 не установил %2").arg(where(), settingRefused(command, asked.value, value)));
+        fail(QStringLiteral("не установил %1").arg(settingRefused(command, asked.value, value)));
 }
 
 void Rfc2217Line::ask(std::vector<std::uint8_t>& out, std::uint8_t command, std::vector<std::uint8_t> value,
@@ -404,7 +412,7 @@ void Rfc2217Line::settle()
     };
     while (waiting()) {
         if (!pump(deadline))
-            fail(QStringLiteral("Сервер %1 не отвечает").arg(where()));
+            fail(QStringLiteral("не отвечает"));
     }
 }
 
@@ -419,7 +427,7 @@ void Rfc2217Line::drain()
     };
     while (waiting()) {
         if (!pump(deadline))
-            fail(QStringLiteral("Сервер %1 не отвечает").arg(where()));
+            fail(QStringLiteral("не отвечает"));
     }
     std::this_thread::sleep_until(m_lineClearAt);
 }
@@ -432,7 +440,7 @@ void Rfc2217Line::applySettings(const LineSettings& settings)
     if (settings.parity == Parity::Mark && m_unsent.empty() && !m_opening && peerGone()) {
         const QString why = connectAndNegotiate();
         if (!why.isEmpty())
-            fail(QStringLiteral("Сервер %1 разорвал соединение; новое не удалось: %2").arg(where(), why));
+            fail(QStringLiteral("разорвал соединение; при повторном подключении сервер %1").arg(why));
     }
     flush();
     sendSettings(settings);

@@ -81,6 +81,7 @@ private:
         bool refused = false;
     };
 
+    // Empty on success, otherwise why not ("недоступен: ...").
     QString connectAndNegotiate();
     void sendSettings(const LineSettings& settings);
     void flush();
@@ -99,7 +100,10 @@ private:
     Clock::duration byteTime() const;
     void measured(Clock::duration sample);
     QString where() const;
-    [[noreturn]] void fail(const QString& message);
+    // "Сервер HOST:PORT " and the reason.
+    QString message(const QString& reason) const;
+    // Closes the line, runs the failure handler (not while opening) and raises the reason.
+    [[noreturn]] void fail(const QString& reason);
 
     ServerAddress m_server;
     TcpStream m_stream;
@@ -107,6 +111,7 @@ private:
     bool m_open = false;
     bool m_opening = false;
     std::function<void()> m_onFailure;
+    QString m_failure; // the reason of the last failure
 
     std::array<OptionState, 256> m_ours {};   // options on our side (we WILL)
     std::array<OptionState, 256> m_theirs {}; // options on the server's side (it WILL)
