@@ -3,7 +3,6 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -133,14 +132,16 @@ bool DeviceServerStand::startServer(quint16 port)
     }
     QDeadlineTimer deadline(10000);
     while (!listening(m_port)) {
-        if (elevated && m_server.state() != QProcess::Running && m_server.exitCode() != 0) {
+        // Waiting for it to end is the pause between looks, and sees it end at once.
+        const bool ended = m_server.waitForFinished(10);
+        if (ended && elevated) {
             // Real-time priority refused: at normal priority then.
             elevated = false;
             m_server.start(serverArgs.front(), serverArgs.mid(1));
             m_server.waitForStarted(5000);
             continue;
         }
-        if (m_server.state() != QProcess::Running || deadline.hasExpired()) {
+        if (ended || deadline.hasExpired()) {
             QFile log(serverLogPath());
             log.open(QIODevice::ReadOnly);
             m_problem = QStringLiteral("ser2net does not listen on %1: %2").arg(m_port).arg(QString::fromUtf8(log.readAll()));
@@ -148,7 +149,6 @@ bool DeviceServerStand::startServer(quint16 port)
             m_server.waitForFinished(3000);
             return false;
         }
-        QThread::msleep(10);
     }
     m_problem.clear();
     return true;
