@@ -463,8 +463,10 @@ void Rfc2217Line::sendSettings(const LineSettings& settings)
         ask(out, kSetControl, { settings.rts ? kRtsOn : kRtsOff }, Awaited::Optional);
     if (parityChanges) {
         // Only once every byte sent under the old parity has left the server's UART.
-        if (!out.empty())
-            send(out), out.clear();
+        if (!out.empty()) {
+            send(out);
+            out.clear();
+        }
         drain();
         ask(out, kSetParity, { parityCode(settings.parity) }, Awaited::Setting);
     }
