@@ -120,6 +120,9 @@ TEST_F(SerialExchangeOverRfc2217, identityRead_addressLeavesUnderMarkBeforeTheSw
     std::vector<std::string> order;
     Clock::time_point markAnswered {}, addressIn {}, drainAnswered {}, spaceAsked {};
     for (const auto& e : exchangeStart) {
+        // The answer to the question behind the frame may still be on its way: the exchange ends with the reply.
+        if (!order.empty() && order.back() == "reply")
+            break;
         order.push_back(e.what);
         if (e.what == "answer 3 4" && addressIn == Clock::time_point {})
             markAnswered = e.at;
@@ -132,7 +135,7 @@ TEST_F(SerialExchangeOverRfc2217, identityRead_addressLeavesUnderMarkBeforeTheSw
     }
     const std::vector<std::string> expected { "ask 3 4", "ask 12 3", "answer 3 4", "answer 12 3", "data 10 4", "ask 3 0",
         "answer 3 4", "ask 3 5", "answer 3 5", "data 04 5", "data 04 5", "data 05 5", "data FB 5", "data EE 5",
-        "ask 3 0", "reply", "answer 3 5" };
+        "ask 3 0", "reply" };
     EXPECT_EQ(order, expected);
     EXPECT_GE(addressIn, markAnswered);
     // The address byte's wire time and one byte more between the server's answer behind it

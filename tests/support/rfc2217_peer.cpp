@@ -89,9 +89,10 @@ void Rfc2217Peer::run()
                 closeConnection(false);
                 break;
             }
-            (void)::send(m_connection, it->bytes.data(), it->bytes.size(), MSG_NOSIGNAL);
+            // Noted first: once sent, the tool may act on it and a test may read the notes.
             if (!it->note.empty())
                 record(it->note);
+            (void)::send(m_connection, it->bytes.data(), it->bytes.size(), MSG_NOSIGNAL);
             it = m_outgoing.erase(it);
         }
         pollfd p[2] { { m_listener, POLLIN, 0 }, { m_connection, POLLIN, 0 } };

@@ -44,7 +44,8 @@ public:
 
     struct Event {
         std::string what; // "data 10 4" (byte, parity in force), "ask 3 0" (command, value),
-                          // "answer 3 4" (written to the socket), "connect", "reset", "close"
+                          // "answer 3 4" and "reply" (as they are written to the socket),
+                          // "connect", "reset", "close"
         Clock::time_point at;
     };
 
