@@ -3,6 +3,7 @@
 #include "app/look.h"
 #include "app/main_window.h"
 #include "app/message_box_sink.h"
+#include "link/server_address.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -60,11 +61,19 @@ bool parseConverter(const QString& text, StartOptions& options)
     return true;
 }
 
-// A port number from 1 (ttyS0), a device name in /dev (ttyUSB0) or an absolute path.
+// A port number from 1 (ttyS0), a device name in /dev (ttyUSB0), an absolute path, or a
+// serial device server (rfc2217://HOST:PORT, read by the same rules as the window's selector).
 std::optional<QString> serialProblem(const QString& name)
 {
     if (name.isEmpty())
-        return QStringLiteral("--serial needs a port: a number from 1, a device name such as ttyUSB0, or a path");
+        return QStringLiteral("--serial needs a port: a number from 1, a device name such as ttyUSB0, a path, "
+                              "or rfc2217://HOST:PORT");
+    if (namesDeviceServer(name)) {
+        QString problem;
+        if (!parseServerAddress(name, &problem))
+            return QStringLiteral("--serial: %1").arg(problem);
+        return std::nullopt;
+    }
     for (const QChar c : name) {
         if (c.isSpace() || c.category() == QChar::Other_Control)
             return QStringLiteral("--serial: a port name has no blanks or control characters, got \"%1\"").arg(name);
@@ -99,7 +108,8 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         QStringLiteral("ADDRESS:PORT"));
     const QCommandLineOption serial(QStringLiteral("serial"),
         QStringLiteral("Puts this serial port into the port selector: a number (1 is /dev/ttyS0), a name in\n"
-                       "/dev such as ttyUSB0, or an absolute path such as /dev/serial/by-id/..."),
+                       "/dev such as ttyUSB0, an absolute path such as /dev/serial/by-id/..., or a serial\n"
+                       "device server as rfc2217://HOST:PORT (HOST an IPv4 address or a name)."),
         QStringLiteral("NAME"));
     parser.addOption(converter);
     parser.addOption(serial);

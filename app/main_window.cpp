@@ -379,7 +379,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 ExchangeContext TForm1::exchangeContext()
 {
-    return { request, link, m_linkManager->serialPort(), m_linkManager->tcp(),
+    return { request, link, m_linkManager->serialLine(), m_linkManager->tcp(),
         [this](const QString& text) { edMessK->setText(text); } };
 }
 

@@ -1,13 +1,15 @@
 // Times the operations themselves (the code the window's buttons run, through the
 // headless session) against bussim with real wire timing on 127.0.0.1, over the
-// converter, a pty line without echo and a pty line with echo, and sets each time
-// beside its floor: what the protocol's waits and the wire allow for the frames the
+// converter, a pty line without echo, a pty line with echo and a serial device server
+// (Debian's ser2net, Telnet RFC 2217) in front of a pty line without echo, and sets each
+// time beside its floor: what the protocol's waits and the wire allow for the frames the
 // operation really exchanged, as bussim's journal lists them. Then start-up to a shown
 // window and peak resident memory of the real program start (RunBusaddr).
 //
-//   build/bench/operations_bench [--link converter|pty|pty+echo] [--runs N] [--skip-startup]
+//   build/bench/operations_bench [--link converter|pty|pty+echo|rfc2217] [--runs N] [--skip-startup]
 #include "app/command_line.h"
 #include "app/main_window.h"
+#include "device_server_stand.h"
 #include "link/error_sink.h"
 #include "session/headless_session.h"
 
@@ -31,6 +33,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -51,8 +54,13 @@ constexpr double kConverterProbeReplyMs = 30; // converter: a probe's wait for i
 constexpr double kReplyMs = 1000;           // both: any other code's wait for its reply
 constexpr double kPauseMs = 1;              // search and list: after a probe without answer
 constexpr std::uint8_t kProbeCode = 1;
+// Through a device server an exchange waits four round trips to it besides the pty line's
+// floor: the answers to the switch to mark and the purge before the address, the echo
+// probe's wait stretched by one, the answer to the switch to space before the rest of the
+// frame, and the frame's way there and the reply's way back.
+constexpr int kRoundTripsPerExchange = 4;
 
-enum class Line { Converter, Pty, PtyEcho };
+enum class Line { Converter, Pty, PtyEcho, Rfc2217 };
 
 const char* lineName(Line line)
 {
@@ -60,6 +68,7 @@ const char* lineName(Line line)
     case Line::Converter: return "converter";
     case Line::Pty: return "pty";
     case Line::PtyEcho: return "pty+echo";
+    case Line::Rfc2217: return "rfc2217";
     }
     return "?";
 }
@@ -166,7 +175,7 @@ Latencies readLatencies(const QString& path)
 // Where the tool waits while bytes cross the wire, the overlap counts once: on a line
 // without echo the address crosses during the 20 ms echo probe, and the frame of a
 // probe nobody answers crosses during the wait for its reply.
-double exchangeFloorMs(const Exchanged& x, Line line, const Latencies& latencies)
+double exchangeFloorMs(const Exchanged& x, Line line, const Latencies& latencies, double roundTripMs)
 {
     const bool probe = x.frame.size() > 2 && x.frame[2] == kProbeCode;
     const double frameWire = static_cast<double>(x.frame.size()) * kByteMs;
@@ -180,6 +189,8 @@ double exchangeFloorMs(const Exchanged& x, Line line, const Latencies& latencies
     case Line::Pty:
         return kEchoProbeMs
             + (x.answered ? frameWire - kByteMs + latency + replyWire : (probe ? kSerialProbeReplyMs : kReplyMs));
+    case Line::Rfc2217:
+        return exchangeFloorMs(x, Line::Pty, latencies, 0) + kRoundTripsPerExchange * roundTripMs;
     }
     return 0;
 }
@@ -189,6 +200,8 @@ struct Row {
     double ms = 0;
     double floorMs = 0;
     double cpuPercent = 0;
+    double roundTripMs = -1; // through a device server: the round trip to it the line measured
+    double stretchMs = 0;    // and what it stretched each read by (round trip and its deviation)
     int frames = 0;
     int busBytes = 0;
     QString check; // empty when the operation ended as expected
@@ -218,6 +231,10 @@ public:
     Stand(Line line, const QString& config, const QString& journalPath, ErrorSink& errors)
         : m_line(line), m_journal(journalPath), m_session(errors)
     {
+        if (line == Line::Rfc2217) {
+            openThroughDeviceServer(config);
+            return;
+        }
         QFile::remove(journalPath);
         // Punctual: a byte leaves when the wire clock says, not when a sleeping CPU wakes.
         QStringList args { QStringLiteral("--journal"), journalPath, QStringLiteral("--punctual") };
@@ -254,6 +271,28 @@ public:
     // busaddr-cli's link options for this bussim.
     const QStringList& cliLink() const { return m_cliLink; }
 
+    // ser2net with bussim's pty behind it, the pty without echo.
+    void openThroughDeviceServer(const QString& config)
+    {
+        test::DeviceServerStand::Options options;
+        options.simArgs = QStringList { QStringLiteral("--punctual") };
+        if (!config.isEmpty()) {
+            QFile file(config);
+            file.open(QIODevice::ReadOnly);
+            options.installation = file.readAll();
+        }
+        m_server = std::make_unique<test::DeviceServerStand>(options);
+        m_journal = Journal(m_server->journalPath());
+        if (!m_server->problem().isEmpty()) {
+            std::fprintf(stderr, "rfc2217: %s\n", qPrintable(m_server->problem()));
+            return;
+        }
+        m_session.choosePort(m_server->selectorText());
+        m_open = m_session.portButton();
+        if (!m_open)
+            std::fprintf(stderr, "rfc2217: cannot open %s\n", qPrintable(m_server->selectorText()));
+    }
+
     // `child`: the operation runs in a child process, whose CPU time is counted instead.
     Row run(const QString& name, const Latencies& latencies, const std::function<QString(HeadlessSession&)>& operation,
         bool child = false)
@@ -267,6 +306,11 @@ public:
         wall.start();
         row.check = operation(m_session);
         row.ms = static_cast<double>(wall.nsecsElapsed()) / 1e6;
+        if (m_line == Line::Rfc2217) {
+            const Rfc2217Line& line = m_session.linkManager().deviceServer();
+            row.roundTripMs = std::chrono::duration<double, std::milli>(line.roundTrip()).count();
+            row.stretchMs = std::chrono::duration<double, std::milli>(line.readStretch()).count();
+        }
         row.cpuPercent = (cpuSeconds(who) - cpuBefore) * 1000.0 / row.ms * 100.0;
 
         int dropped = 0;
@@ -276,7 +320,7 @@ public:
         row.floorMs = dropped * kByteMs;
         for (const Exchanged& x : exchanged) {
             row.busBytes += static_cast<int>(x.frame.size()) + x.replyBytes;
-            row.floorMs += exchangeFloorMs(x, m_line, latencies);
+            row.floorMs += exchangeFloorMs(x, m_line, latencies, std::max(row.roundTripMs, 0.0));
             // Only the search and the list probe, and both pause after a silent probe.
             if (!x.answered && x.frame.size() > 2 && x.frame[2] == kProbeCode)
                 row.floorMs += kPauseMs;
@@ -308,6 +352,7 @@ public:
 private:
     Line m_line;
     QProcess m_sim;
+    std::unique_ptr<test::DeviceServerStand> m_server;
     Journal m_journal;
     HeadlessSession m_session;
     bool m_open = false;
@@ -330,9 +375,12 @@ QString expect(bool ok, const QString& what) { return ok ? QString() : what; }
 void printRow(Line line, const Row& row)
 {
     const double ratio = row.floorMs > 0 ? row.ms / row.floorMs : 0;
-    std::printf("%-10s %-42s %9.1f %9.1f %6.3f %s %6d %7d %6.1f%%%s%s\n", lineName(line), qPrintable(row.operation),
+    const QString roundTrip = row.roundTripMs >= 0
+        ? QStringLiteral("  round trip %1 ms, reads +%2 ms").arg(row.roundTripMs, 0, 'f', 3).arg(row.stretchMs, 0, 'f', 3)
+        : QString();
+    std::printf("%-10s %-42s %9.1f %9.1f %6.3f %s %6d %7d %6.1f%%%s%s%s\n", lineName(line), qPrintable(row.operation),
         row.ms, row.floorMs, ratio, ratio <= 1.03 ? " " : "!", row.frames, row.busBytes, row.cpuPercent,
-        row.check.isEmpty() ? "" : "  UNEXPECTED: ", qPrintable(row.check));
+        qPrintable(roundTrip), row.check.isEmpty() ? "" : "  UNEXPECTED: ", qPrintable(row.check));
     std::fflush(stdout);
 }
 
@@ -599,7 +647,7 @@ int main(int argc, char** argv)
             runs = args[++i].toInt();
         else {
             std::fprintf(stderr,
-                "usage: operations_bench [--link converter|pty|pty+echo]... [--runs N] [--skip-startup]\n");
+                "usage: operations_bench [--link converter|pty|pty+echo|rfc2217]... [--runs N] [--skip-startup]\n");
             return 2;
         }
     }
@@ -616,13 +664,14 @@ int main(int argc, char** argv)
 
     std::printf("Operations against bussim with wire timing (%.3f ms a byte), each row the run of median ratio\n"
                 "of %d (the two single-exchange rows: of %d); the floor counts the mandated waits, the wire time of\n"
-                "the frames bussim's journal lists, and the controllers' latency.\n\n",
-        kByteMs, runs, kShortRuns);
+                "the frames bussim's journal lists, and the controllers' latency; through the device server\n"
+                "(ser2net on a pty without echo) also %d round trips to it per exchange, as the line measured them.\n\n",
+        kByteMs, runs, kShortRuns, kRoundTripsPerExchange);
     std::printf("%-10s %-42s %9s %9s %6s %s %6s %7s %7s\n", "link", "operation", "time ms", "floor ms", "ratio", " ",
         "frames", "bus B", "CPU");
     bool allInTarget = true;
     double worstListCpu = 0;
-    for (const Line line : { Line::Converter, Line::Pty, Line::PtyEcho }) {
+    for (const Line line : { Line::Converter, Line::Pty, Line::PtyEcho, Line::Rfc2217 }) {
         if (!only.isEmpty() && !only.contains(QString::fromLatin1(lineName(line))))
             continue;
         for (const Row& row : measureLine(line, emptyConfig, dir.path(), latencies, runs, errors)) {

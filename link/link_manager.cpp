@@ -2,6 +2,7 @@
 
 #include "link/error_sink.h"
 #include "link/link_state.h"
+#include "link/server_address.h"
 
 #include <QEventLoop>
 
@@ -27,6 +28,7 @@ LinkManager::LinkManager(LinkState& state, LinkView& view, ErrorSink& errors, QO
     m_connectTimer.setInterval(kConnectWaitMs);
     connect(&m_connectTimer, &QTimer::timeout, &m_connectTimer, &QTimer::stop);
     connect(&m_tcp, &TcpConnection::disconnected, this, &LinkManager::onDisconnected);
+    m_deviceServer.setFailureHandler([this] { onDeviceServerFailed(); });
 }
 
 LinkManager::~LinkManager()
@@ -115,7 +117,12 @@ void LinkManager::closeTcpQuietly()
 void LinkManager::toggleSerial()
 {
     if (!m_state.linkOpen()) {
-        if (!m_serial.open(m_view.selectorText())) {
+        const QString text = m_view.selectorText();
+        if (namesDeviceServer(text)) {
+            openDeviceServer(text);
+            return;
+        }
+        if (!m_serial.open(text)) {
             m_view.setControllerMessage(kPortBusy);
             return;
         }
@@ -123,9 +130,47 @@ void LinkManager::toggleSerial()
         m_state.setLinkOpen(true);
         return;
     }
-    m_serial.close();
+    closeSerialLines();
     m_view.setControllerMessage(kPortClosed);
     m_state.setLinkOpen(false);
+}
+
+void LinkManager::openDeviceServer(const QString& selectorText)
+{
+    // A malformed address opens nothing and sends nothing, like a device that is not there.
+    const std::optional<ServerAddress> server = parseServerAddress(selectorText);
+    if (!server) {
+        m_view.setControllerMessage(kPortBusy);
+        return;
+    }
+    const QString why = m_deviceServer.open(*server);
+    if (!why.isEmpty()) {
+        m_errors.showError(why);
+        m_view.setControllerMessage(kPortBusy);
+        return;
+    }
+    m_view.setControllerMessage(kPortOpened);
+    m_state.setLinkOpen(true);
+}
+
+void LinkManager::closeSerialLines()
+{
+    m_serial.close();
+    m_deviceServer.close();
+}
+
+void LinkManager::onDeviceServerFailed()
+{
+    // The line has closed itself; the error that follows says why.
+    m_state.setLinkOpen(false);
+    m_view.setControllerMessage(kPortClosed);
+}
+
+SerialLine& LinkManager::serialLine()
+{
+    if (m_deviceServer.isOpen())
+        return m_deviceServer;
+    return m_serial;
 }
 
 void LinkManager::selectorChanged()
@@ -137,7 +182,7 @@ void LinkManager::selectorChanged()
             m_tcp.close();
             m_view.setControllerMessage(kDisconnected);
         } else {
-            m_serial.close();
+            closeSerialLines();
             m_view.setControllerMessage(kPortClosed);
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/rfc2217_line.h"
 #include "link/serial_port.h"
 #include "link/tcp_connection.h"
 
@@ -23,7 +24,8 @@ public:
     virtual void setConverterFieldsVisible(bool visible) = 0;   // lbIP, edIP, lbPort, edPort
 };
 
-// Opens and closes the COM device or the converter connection and keeps LinkOpen.
+// Opens and closes the COM device, the device server's line or the converter connection
+// and keeps LinkOpen.
 class LinkManager : public QObject {
     Q_OBJECT
 public:
@@ -38,12 +40,18 @@ public:
     void selectorChanged();
 
     SerialPort& serialPort() { return m_serial; }
+    Rfc2217Line& deviceServer() { return m_deviceServer; }
+    // The line the serial exchange drives: the device server's while it is open, else the COM device.
+    SerialLine& serialLine();
     TcpConnection& tcp() { return m_tcp; }
     bool connectWaitRunning() const { return m_waiting; }
 
 private:
     void toggleTcp();
     void toggleSerial();
+    void openDeviceServer(const QString& selectorText);
+    void closeSerialLines();
+    void onDeviceServerFailed();
     void connectTcp();
     void closeTcpQuietly();
     void onDisconnected();
@@ -52,6 +60,7 @@ private:
     LinkView& m_view;
     ErrorSink& m_errors;
     SerialPort m_serial;
+    Rfc2217Line m_deviceServer;
     TcpConnection m_tcp;
     QTimer m_connectTimer; // tiTcp
     bool m_waiting = false;

@@ -28,6 +28,8 @@ struct LineTimeouts {
 
 // The open serial device as the exchange drives it: synchronous byte writes and reads.
 // Results of settings calls are not reported; a failing device shows up as missing bytes.
+// A line over the network raises PlatformError instead when its server fails, which ends
+// the operation as a socket error does.
 class SerialLine {
 public:
     virtual ~SerialLine() = default;

@@ -12,6 +12,7 @@ packages=(
   dpkg-dev file
   lintian mandoc man-db groff-base bash-completion
   clang libclang-rt-14-dev
+  ser2net
 )
 # Extra tools for looking at the window by hand: --dev
 if [[ "${1:-}" == "--dev" ]]; then

@@ -76,7 +76,7 @@ void HeadlessSession::processMessages()
 
 ExchangeContext HeadlessSession::exchangeContext()
 {
-    return { request, link, m_linkManager.serialPort(), m_linkManager.tcp(),
+    return { request, link, m_linkManager.serialLine(), m_linkManager.tcp(),
         [this](const QString& text) { fields.controllerMessage = text; } };
 }
 

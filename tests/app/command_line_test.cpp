@@ -42,7 +42,8 @@ TEST(CommandLine, converter_givesAddressAndPort)
 
 TEST(CommandLine, serial_givesTheSelectorText)
 {
-    for (const QString name : { "3", "ttyUSB0", "/dev/serial/by-id/usb-FTDI_RS485-if00-port0", "tcp" }) {
+    for (const QString name : { "3", "ttyUSB0", "/dev/serial/by-id/usb-FTDI_RS485-if00-port0", "tcp",
+             "rfc2217://192.168.1.20:4001", "rfc2217://bus-server.site:7000" }) {
         const CommandLine result = parse({ "--serial", name });
         ASSERT_TRUE(result.start) << name.toStdString();
         EXPECT_EQ(result.start->serial, name);
@@ -66,6 +67,10 @@ TEST(CommandLine, malformedValues_endWithAnErrorOnStandardError)
         { "--serial", "tty USB0" },
         { "--serial", "TCP" },
         { "--serial", "../etc/passwd" },
+        { "--serial", "rfc2217://192.168.1.20" },
+        { "--serial", "rfc2217://192.168.1.20:0" },
+        { "--serial", "rfc2217://192.168.1.256:4001" },
+        { "--serial", "rfc2217://-server:4001" },
         { "--converter", "127.0.0.1:10001", "--serial", "3" },
         { "--baud", "9600" },
         { "stray" },
@@ -77,6 +82,13 @@ TEST(CommandLine, malformedValues_endWithAnErrorOnStandardError)
         EXPECT_TRUE(result.err.startsWith("busaddr: ")) << result.err.toStdString();
         EXPECT_TRUE(result.out.isEmpty());
     }
+}
+
+TEST(CommandLine, malformedDeviceServer_saysWhatIsWrong)
+{
+    const CommandLine result = parse({ "--serial", "rfc2217://192.168.1.20:70000" });
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.err.contains("the port must be a number 1-65535")) << result.err.toStdString();
 }
 
 TEST(CommandLine, helpAndVersion_printAndEnd)

@@ -4,6 +4,7 @@
 // (scripts/fault-matrix.sh assembles it from a test run).
 #include "session/headless_session.h"
 
+#include "device_server_stand.h"
 #include "link/error_sink.h"
 
 #include <QDir>
@@ -27,7 +28,17 @@ public:
     void showError(const QString& message) override { shown << message; }
 };
 
-enum class Link { Converter, Serial };
+enum class Link { Converter, Serial, DeviceServer };
+
+const char* linkName(Link link)
+{
+    switch (link) {
+    case Link::Converter: return "converter";
+    case Link::Serial: return "pty";
+    case Link::DeviceServer: return "rfc2217";
+    }
+    return "?";
+}
 
 struct Fault {
     const char* name;
@@ -59,15 +70,19 @@ const char* kNone = "{}";
 const Fault kFaults[] = {
     { "silent controller", Link::Converter, R"({ "silent": true })", kNone, "Нет ответа контр." },
     { "silent controller", Link::Serial, R"({ "silent": true })", kNone, "Нет ответа контр." },
+    { "silent controller", Link::DeviceServer, R"({ "silent": true })", kNone, "Нет ответа контр." },
     { "late reply (1500 ms)", Link::Converter, R"({ "late_reply_ms": 1500 })", kNone, "Нет ответа контр." },
     { "late reply (1500 ms)", Link::Serial, R"({ "late_reply_ms": 1500 })", kNone, "Нет ответа контр." },
+    { "late reply (1500 ms)", Link::DeviceServer, R"({ "late_reply_ms": 1500 })", kNone, "Нет ответа контр." },
     { "wrong check byte", Link::Converter, R"({ "bad_check": true })", kNone, "Ошибка KS" },
     { "wrong check byte", Link::Serial, R"({ "bad_check": true })", kNone, "Ошибка KS" },
+    { "wrong check byte", Link::DeviceServer, R"({ "bad_check": true })", kNone, "Ошибка KS" },
     { "silent converter", Link::Converter, kNone, R"({ "silent": true })", "Нет ответа Tcp" },
     { "converter resets the connection", Link::Converter, kNone, R"({ "reset_after_frames": 1 })", "Нет соединения" },
     { "reconnect refused", Link::Converter, kNone, R"({ "reset_after_frames": 1, "refuse_after_reset_ms": 1000 })", "Нет соединения" },
     { "port held by another program", Link::Serial, kNone, kNone, "Порт закрыт" },
     { "pty vanishes mid-operation", Link::Serial, kNone, kNone, "Нет ответа контр." },
+    { "device server vanishes mid-operation", Link::DeviceServer, kNone, kNone, "Порт закрыт" },
 };
 
 const Operation kOperations[] = {
@@ -97,9 +112,30 @@ protected:
     HeadlessSession session { errors };
     QString port;       // the converter's port or the pty's path
     std::unique_ptr<QSerialPort> holder;
+    std::unique_ptr<test::DeviceServerStand> server; // ser2net with bussim's pty behind it
 
     void SetUp() override
     {
+        if (fault().link == Link::DeviceServer) {
+            // The pty echoes, as on the pty column: the switch to space then waits for bussim to
+            // have read the address, however busy the machine running the matrix is.
+            test::DeviceServerStand::Options options;
+            options.simArgs = QStringList { "--echo" };
+            options.installation = Installation(fault());
+            server = std::make_unique<test::DeviceServerStand>(options);
+            ASSERT_TRUE(server->problem().isEmpty()) << server->problem().toStdString();
+            session.choosePort(port = server->selectorText());
+            ASSERT_TRUE(session.portButton()) << errors.shown.join(", ").toStdString();
+            // Two programs have just started side by side with the other pairs' programs: one good
+            // frame first, so the operation meets its fault and not their start.
+            session.fields.controllerAddress = "08";
+            for (int tries = 0; tries < 5 && session.fields.identity[0] != "08"; ++tries) {
+                QThread::msleep(tries * 200);
+                session.identityRead();
+            }
+            ASSERT_EQ(session.fields.identity[0], "08") << session.fields.controllerMessage.toStdString();
+            return;
+        }
         QFile config(dir.filePath("config.json"));
         ASSERT_TRUE(config.open(QIODevice::WriteOnly));
         config.write(Installation(fault()));
@@ -145,6 +181,7 @@ protected:
 
     void TearDown() override
     {
+        server.reset();
         holder.reset();
         sim.kill();
         sim.waitForFinished(3000);
@@ -152,8 +189,17 @@ protected:
 
     void vanish()
     {
+        if (server) {
+            server->killServer();
+            return;
+        }
         sim.kill();
         sim.waitForFinished(3000);
+    }
+    bool vanishes() const
+    {
+        const std::string name = fault().name;
+        return name == "pty vanishes mid-operation" || name == "device server vanishes mid-operation";
     }
 
     Outcome runOperation();
@@ -168,7 +214,7 @@ Outcome FaultMatrix::runOperation()
     s.ControllerType = 0x23;
     s.shown = ShownController { 0xF8, 0x23 };
     s.fields.controllerMessage = "(none)";
-    const bool vanishes = std::string(fault().name) == "pty vanishes mid-operation";
+    const bool vanishes = this->vanishes();
     if (vanishes && !loop())
         vanish(); // the adapter is pulled out just before the button is pressed
     // What a loop showed before the line went is real; only what comes after counts.
@@ -244,6 +290,8 @@ QString FaultMatrix::checkUsable()
         holder.reset();
     if (name == "pty vanishes mid-operation")
         return s.portButton() ? "F1 closes the link" : "F1 closes the link"; // a new bussim is a new device
+    if (name == "device server vanishes mid-operation" && !server->restartServer())
+        return "the device server did not come back: " + server->problem();
     if (name == "reconnect refused")
         QThread::msleep(1200); // the converter refuses for 1 s after the connection has gone
     if (name == "late reply (1500 ms)")
@@ -314,6 +362,11 @@ TEST_P(FaultMatrix, endsWithTheFaultsMessageAndNoSuccess)
         // whatever the misattributed replies made of it; see above
     } else if (name == "pty vanishes mid-operation" && loop()) {
         EXPECT_TRUE(out.message == expected || out.message == "Не найден" || out.message.isEmpty()) << out.message.toStdString();
+    } else if (name == "device server vanishes mid-operation") {
+        // The line closes the link and says why in an error box.
+        EXPECT_EQ(out.message, "Порт закрыт");
+        EXPECT_TRUE(out.errors.contains("разорвал соединение")) << out.errors.toStdString();
+        EXPECT_FALSE(session.link.linkOpen());
     } else {
         EXPECT_EQ(out.message, expected);
         EXPECT_TRUE(out.errors.isEmpty()) << out.errors.toStdString();
@@ -330,7 +383,7 @@ TEST_P(FaultMatrix, endsWithTheFaultsMessageAndNoSuccess)
     ASSERT_TRUE(row.open(QIODevice::WriteOnly | QIODevice::Truncate));
     const bool passed = !::testing::Test::HasFailure();
     row.write(QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 s | %8 | %9 |\n")
-                  .arg(fault().name, fault().link == Link::Converter ? "converter" : "pty", operation().name,
+                  .arg(fault().name, linkName(fault().link), operation().name,
                       out.message.isEmpty() ? "(empty)" : out.message, out.errors.isEmpty() ? "-" : out.errors,
                       out.success ? "**yes**" : "no", QString::number(out.seconds, 'f', 2), afterwards,
                       !passed ? "**FAILED**" : lateInLoop ? "ok, **late replies taken for later ones**" : "ok")
@@ -340,7 +393,7 @@ TEST_P(FaultMatrix, endsWithTheFaultsMessageAndNoSuccess)
 std::string PairName(const ::testing::TestParamInfo<std::tuple<int, int>>& info)
 {
     std::string name = std::string(kFaults[std::get<0>(info.param)].name) + "_"
-        + (kFaults[std::get<0>(info.param)].link == Link::Converter ? "converter" : "pty") + "_"
+        + linkName(kFaults[std::get<0>(info.param)].link) + "_"
         + kOperations[std::get<1>(info.param)].name;
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)))
