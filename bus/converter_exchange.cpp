@@ -3,6 +3,7 @@
 #include "bus/escaping.h"
 #include "bus/frame.h"
 #include "link/converter_socket.h"
+#include "link/error_sink.h"
 #include "link/link_state.h"
 
 #include <QByteArray>
@@ -81,12 +82,19 @@ bool ConverterExchange(ExchangeContext& context)
         socket.receive(waiting);
 
     std::optional<ReadStream> stream(std::in_place, socket);
-    // The link stays marked open: a dropped connection is opened again at once.
+    // The link stays marked open: a dropped connection is opened again at once. When that
+    // open fails there is no connection left, and the indicator must say so.
     const auto fail = [&](const QString& message) {
         context.show(message);
         stream.reset();
-        if (!socket.isActive())
-            socket.reopen();
+        if (!socket.isActive()) {
+            try {
+                socket.reopen();
+            } catch (const PlatformError&) {
+                context.link.setLinkOpen(false);
+                throw;
+            }
+        }
         return false;
     };
 

@@ -104,7 +104,20 @@ void LinkManager::connectTcp()
     m_state.setLinkOpen(true);
     m_tcp.setBlocking(true);
     m_view.setControllerMessage(kConnected);
-    m_tcp.open();
+    try {
+        m_tcp.open();
+    } catch (const PlatformError&) {
+        // The converter took the wait's connection and refused this one: nothing is connected.
+        markConnectionLost();
+        throw;
+    }
+}
+
+void LinkManager::markConnectionLost()
+{
+    // The indicator must not stay lime over a connection that could not be opened again.
+    m_state.setLinkOpen(false);
+    m_view.setControllerMessage(kNoConnection);
 }
 
 void LinkManager::closeTcpQuietly()
@@ -207,6 +220,7 @@ void LinkManager::onDisconnected()
         try {
             m_tcp.open();
         } catch (const PlatformError& e) {
+            markConnectionLost();
             if (!dropShown)
                 m_errors.showError(e.message());
         }

@@ -34,7 +34,8 @@ public:
     LinkManager(LinkState& state, LinkView& view, ErrorSink& errors, QObject* parent = nullptr);
     ~LinkManager() override;
 
-    // The Port button (F1). May raise PlatformError from the blocking second open.
+    // The Port button (F1). May raise PlatformError from the blocking second open, which
+    // leaves the link closed.
     void portButton();
     // The selector's text has changed.
     void selectorChanged();
@@ -54,6 +55,7 @@ private:
     void onDeviceServerFailed();
     void connectTcp();
     void closeTcpQuietly();
+    void markConnectionLost();
     void onDisconnected();
 
     LinkState& m_state;

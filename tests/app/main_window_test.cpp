@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QToolTip>
 
 #include <vector>
@@ -304,6 +306,54 @@ TEST_F(MainWindow, tabVisitsControlsInTheirOrder)
         "edMessAD", "snAdrADnew", "edAdrAD", "edAdrADnew", "cbIncAdrADnew", "edIP", "edPort", "sgKontr", "snAdrKavs",
         "meBegSpis", "meEndSpis", "edMessK" };
     EXPECT_EQ(visited, expected);
+}
+
+// The converter goes away while the link is open, and comes back: the reopen after the drop
+// is refused, so the window shows no link until F1 connects again.
+TEST_F(MainWindow, converterRestart_showsNoLinkUntilF1ConnectsAgain)
+{
+    QTcpServer converter;
+    ASSERT_TRUE(converter.listen(QHostAddress::LocalHost));
+    const quint16 port = converter.serverPort();
+    int accepted = 0;
+    QList<QTcpSocket*> clients;
+    const auto takeClients = [&] {
+        while (QTcpSocket* client = converter.nextPendingConnection()) {
+            ++accepted;
+            clients << client;
+        }
+    };
+    QObject::connect(&converter, &QTcpServer::newConnection, &converter, takeClients);
+    window.edIP->setText("127.0.0.1");
+    window.edPort->setText(QString::number(port));
+    // The connect wait is 100 ms: a loaded machine may need another press.
+    const auto connectWithF1 = [&] {
+        for (int tries = 0; tries < 5 && !window.link.linkOpen(); ++tries)
+            release(Qt::Key_F1);
+    };
+
+    connectWithF1();
+    ASSERT_TRUE(window.link.linkOpen()) << window.edMessK->text().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return accepted >= 2; }, 10000)) << "the wait's connection and the link's";
+
+    // Listening stops first, so that nothing takes the reopen; then the connections close.
+    converter.close();
+    for (QTcpSocket* client : std::as_const(clients))
+        client->disconnectFromHost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.link.linkOpen(); }, 10000));
+    EXPECT_EQ(indicatorColour(window), QColor(Qt::red));
+    EXPECT_EQ(window.edMessK->text(), "Нет соединения");
+    EXPECT_EQ(errors.shown.size(), 1) << errors.shown.join(" | ").toStdString();
+    EXPECT_FALSE(window.linkManager().tcp().isActive());
+
+    const int acceptedBefore = accepted;
+    ASSERT_TRUE(converter.listen(QHostAddress::LocalHost, port));
+    connectWithF1();
+    EXPECT_TRUE(window.link.linkOpen());
+    EXPECT_EQ(indicatorColour(window), QColor(Qt::green));
+    EXPECT_EQ(window.edMessK->text(), "Соед. установлено");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return accepted >= acceptedBefore + 2; }, 10000));
+    EXPECT_TRUE(window.linkManager().tcp().isActive());
 }
 
 TEST_F(MainWindow, exchangeOverClosedLinkReportsInControllerMessage)

@@ -299,7 +299,7 @@ TEST_P(ConverterDropTest, oneDropOpensAgainAtMostOnceAndShowsAtMostOneError)
     }
     EXPECT_EQ(connections, c.newConnections);
     EXPECT_EQ(manager.tcp().isActive(), c.activeAfter);
-    EXPECT_TRUE(link.linkOpen()) << "the next exchange finds out and marks the link closed";
+    EXPECT_EQ(link.linkOpen(), c.activeAfter) << "the link is marked open exactly while it is connected";
     if (probe >= 0)
         ::close(probe);
 }

@@ -69,7 +69,7 @@ TEST_F(TcpLink, refusedConnection_showsErrorThenNoConnection)
     EXPECT_FALSE(state.linkOpen());
 }
 
-TEST_F(TcpLink, secondOpenRefused_keepsLinkOpenWithErrorShown)
+TEST_F(TcpLink, secondOpenRefused_closesTheLinkWithErrorShown)
 {
     Listener converter;
     usePort(converter.port());
@@ -85,8 +85,8 @@ TEST_F(TcpLink, secondOpenRefused_keepsLinkOpenWithErrorShown)
     }
 
     EXPECT_EQ(errors.shown.size(), 1);
-    EXPECT_EQ(view.message, "Соед. установлено");
-    EXPECT_TRUE(state.linkOpen());
+    EXPECT_EQ(view.message, "Нет соединения");
+    EXPECT_FALSE(state.linkOpen()) << "nothing is connected";
     EXPECT_FALSE(manager.tcp().isActive());
 }
 
