@@ -61,25 +61,30 @@ std::uint32_t numberOf(const std::vector<std::uint8_t>& value)
     return n;
 }
 
+ServerFailure::Setting settingOf(std::uint8_t command)
+{
+    using Setting = ServerFailure::Setting;
+    switch (command) {
+    case kSetBaudRate: return Setting::BaudRate;
+    case kSetDataSize: return Setting::DataSize;
+    case kSetStopSize: return Setting::StopSize;
+    case kPurgeData: return Setting::Purge;
+    case kSetParity: return Setting::Parity;
+    default: return Setting::Other;
+    }
+}
+
 // The setting a refused command asked for, and the values asked and answered as a technician reads them.
 ServerFailure settingRefused(ServerFailure f, std::uint8_t command, const std::vector<std::uint8_t>& asked,
     const std::vector<std::uint8_t>& answered)
 {
-    using Setting = ServerFailure::Setting;
     f.command = command;
+    f.setting = settingOf(command);
     f.asked = QString::number(numberOf(asked));
     f.answered = QString::number(numberOf(answered));
-    switch (command) {
-    case kSetBaudRate: f.setting = Setting::BaudRate; break;
-    case kSetDataSize: f.setting = Setting::DataSize; break;
-    case kSetStopSize: f.setting = Setting::StopSize; break;
-    case kPurgeData: f.setting = Setting::Purge; break;
-    case kSetParity:
-        f.setting = Setting::Parity;
+    if (command == kSetParity) {
         f.asked = parityName(asked.empty() ? 0 : asked[0]);
         f.answered = parityName(answered.empty() ? 0 : answered[0]);
-        break;
-    default: f.setting = Setting::Other; break;
     }
     return f;
 }
@@ -421,8 +426,15 @@ void Rfc2217Line::settle()
         });
     };
     while (waiting()) {
-        if (!pump(deadline))
-            fail(ServerFailure::Kind::Silent);
+        if (!pump(deadline)) {
+            // Which setting went unanswered tells a check how far the server came.
+            ServerFailure silent = failure(ServerFailure::Kind::Silent);
+            const auto unanswered = std::find_if(m_pending.begin(), m_pending.end(),
+                [](const Pending& p) { return p.awaited == Awaited::Setting; });
+            silent.command = unanswered->command;
+            silent.setting = settingOf(unanswered->command);
+            fail(silent);
+        }
     }
 }
 

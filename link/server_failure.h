@@ -25,8 +25,8 @@ struct ServerFailure {
     Kind kind = Kind::None;
     QString server;          // HOST:PORT
     QString detail;
-    Setting setting = Setting::Other; // SettingRefused
-    int command = 0;         // SettingRefused: the COM-PORT-OPTION command
+    Setting setting = Setting::Other; // SettingRefused, Silent: the setting refused or unanswered
+    int command = 0;         // SettingRefused, Silent: the COM-PORT-OPTION command
     QString asked;           // SettingRefused, ParityChanged: the value asked for ("9600", "MARK")
     QString answered;        // and the one answered
     // A dropped connection was being made again: `kind` says how that failed.
