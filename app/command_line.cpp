@@ -3,14 +3,13 @@
 #include "app/look.h"
 #include "app/main_window.h"
 #include "app/message_box_sink.h"
-#include "link/server_address.h"
+#include "link/link_options.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QLineEdit>
-#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -35,58 +34,6 @@ CommandLine failure(const QString& message)
     result.exitCode = 2;
     result.err = QStringLiteral("%1: %2\nTry '%1 --help'.\n").arg(kName, message);
     return result;
-}
-
-// ADDRESS:PORT, the address as four dotted decimal numbers 0-255 (never a host name),
-// the port 1-65535.
-bool parseConverter(const QString& text, StartOptions& options)
-{
-    static const QRegularExpression form(
-        QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3}):(\\d{1,5})$"));
-    const QRegularExpressionMatch match = form.match(text);
-    if (!match.hasMatch())
-        return false;
-    QStringList octets;
-    for (int i = 1; i <= 4; ++i) {
-        const int octet = match.captured(i).toInt();
-        if (octet > 255)
-            return false;
-        octets << QString::number(octet);
-    }
-    const int port = match.captured(5).toInt();
-    if (port < 1 || port > 65535)
-        return false;
-    options.converterIp = octets.join(QLatin1Char('.'));
-    options.converterPort = QString::number(port);
-    return true;
-}
-
-// A port number from 1 (ttyS0), a device name in /dev (ttyUSB0), an absolute path, or a
-// serial device server (rfc2217://HOST:PORT, read by the same rules as the window's selector).
-std::optional<QString> serialProblem(const QString& name)
-{
-    if (name.isEmpty())
-        return QStringLiteral("--serial needs a port: a number from 1, a device name such as ttyUSB0, a path, "
-                              "or rfc2217://HOST:PORT");
-    if (namesDeviceServer(name)) {
-        QString problem;
-        if (!parseServerAddress(name, &problem))
-            return QStringLiteral("--serial: %1").arg(problem);
-        return std::nullopt;
-    }
-    for (const QChar c : name) {
-        if (c.isSpace() || c.category() == QChar::Other_Control)
-            return QStringLiteral("--serial: a port name has no blanks or control characters, got \"%1\"").arg(name);
-    }
-    if (name == QStringLiteral("TCP"))
-        return QStringLiteral("--serial TCP: the converter is chosen with --converter ADDRESS:PORT");
-    bool number = false;
-    const int n = name.toInt(&number, 10);
-    if (number && name.front().isDigit() && n < 1)
-        return QStringLiteral("--serial: port numbers start at 1 (ttyS0), got \"%1\"").arg(name);
-    if (name.split(QLatin1Char('/')).contains(QStringLiteral("..")))
-        return QStringLiteral("--serial: \"%1\" leaves /dev; give the device's absolute path instead").arg(name);
-    return std::nullopt;
 }
 
 } // namespace
@@ -141,22 +88,23 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     }
     if (!parser.positionalArguments().isEmpty())
         return failure(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
-    if (parser.values(converter).size() > 1 || parser.values(serial).size() > 1)
-        return failure(QStringLiteral("--converter and --serial may each be given once"));
-    if (parser.isSet(converter) && parser.isSet(serial))
-        return failure(QStringLiteral("give either --converter or --serial, not both"));
+    if (const auto problem = LinkOptionCountProblem(
+            static_cast<int>(parser.values(converter).size()), static_cast<int>(parser.values(serial).size())))
+        return failure(*problem);
 
     StartOptions options;
     if (parser.isSet(converter)) {
         const QString text = parser.value(converter);
-        if (!parseConverter(text, options))
-            return failure(QStringLiteral("--converter expects ADDRESS:PORT, a dotted IPv4 address and a port "
-                                          "1-65535 (e.g. 127.0.0.1:10001), got \"%1\"").arg(text));
+        const auto address = ParseConverterAddress(text);
+        if (!address)
+            return failure(ConverterAddressProblem(text));
+        options.converterIp = address->ip;
+        options.converterPort = address->port;
     }
     if (parser.isSet(serial)) {
         const QString name = parser.value(serial);
-        if (const auto problem = serialProblem(name))
-            return failure(*problem);
+        if (const SerialNameCheck check = CheckSerialName(name); check.problem != SerialNameProblem::None)
+            return failure(check.message);
         options.serial = name;
     }
     CommandLine result;

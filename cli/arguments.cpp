@@ -52,26 +52,6 @@ ParsedArguments usage(const QString& message)
     return result;
 }
 
-// `what` is the option or command that took the name.
-QString serialProblemText(SerialNameProblem problem, const QString& name, const QString& what)
-{
-    switch (problem) {
-    case SerialNameProblem::None:
-        break;
-    case SerialNameProblem::Empty:
-        return CliText::tr("%1 needs a port: a number from 1, a device name such as ttyUSB0, or a path").arg(what);
-    case SerialNameProblem::BlankOrControl:
-        return CliText::tr("%1: a port name has no blanks or control characters, got \"%2\"").arg(what, name);
-    case SerialNameProblem::ConverterChoice:
-        return CliText::tr("%1 TCP: the converter is chosen with --converter ADDRESS:PORT").arg(what);
-    case SerialNameProblem::PortZero:
-        return CliText::tr("%1: port numbers start at 1 (ttyS0), got \"%2\"").arg(what, name);
-    case SerialNameProblem::LeavesDev:
-        return CliText::tr("%1: \"%2\" leaves /dev; give the device's absolute path instead").arg(what, name);
-    }
-    return {};
-}
-
 // A blank after the text would otherwise be accepted by the number conversions.
 bool plainDigits(const QString& text)
 {
@@ -128,7 +108,8 @@ QString HelpText()
         "Usage: busaddr-cli [--converter ADDRESS:PORT | --serial NAME] [--json] COMMAND [ARGUMENTS]\n"
         "\n"
         "The operations of busaddr from a shell: controllers on a 9-bit multidrop bus and their sensor\n"
-        "lines, reached through a serial-to-TCP converter or a local serial port.\n"
+        "lines, reached through a serial-to-TCP converter, a local serial port or a serial device\n"
+        "server (RFC 2217).\n"
         "\n"
         "Commands:\n"
         "  list [FROM [TO]]          controllers answering in FROM-TO (default 00 FF)\n"
@@ -139,13 +120,13 @@ QString HelpText()
         "  sensor-set ADDR OLD NEW   moves the sensor at OLD to NEW, then queries NEW\n"
         "  sensor-find-set ADDR NEW  gives NEW to the first sensor found, then queries NEW\n"
         "  set-address ADDR NEW      moves the controller at ADDR to NEW, then reads it there\n"
-        "  check-port NAME           whether a serial port can carry the bus\n"
+        "  check-port NAME           whether a serial port or device server can carry the bus\n"
         "  journal                   every address write recorded so far\n"
         "\n"
         "Options:\n"
         "  --converter ADDRESS:PORT  the converter's IPv4 address and TCP port, e.g. 127.0.0.1:10001\n"
         "  --serial NAME             a serial port: a number (1 is /dev/ttyS0), a name in /dev such as\n"
-        "                            ttyUSB0, or an absolute path\n"
+        "                            ttyUSB0, an absolute path, or a device server rfc2217://HOST:PORT\n"
         "  --json                    one JSON document instead of a table\n"
         "  --force                   set-address: write even when NEW already answers\n"
         "  -h, --help                this text\n"
@@ -199,18 +180,15 @@ ParsedArguments ParseArguments(const QStringList& arguments)
                 return usage(CliText::tr("--converter needs ADDRESS:PORT"));
             const auto address = ParseConverterAddress(*text);
             if (!address)
-                return usage(CliText::tr("--converter expects ADDRESS:PORT, a dotted IPv4 address and a port "
-                                         "1-65535 (e.g. 127.0.0.1:10001), got \"%1\"").arg(*text));
+                return usage(ConverterAddressProblem(*text));
             run.link.ip = address->ip;
             run.link.port = address->port;
             ++converterCount;
         } else if (name == QLatin1String("--serial")) {
-            const auto text = value();
-            if (!text)
-                return usage(serialProblemText(SerialNameProblem::Empty, QString(), name));
-            if (const SerialNameProblem problem = CheckSerialName(*text); problem != SerialNameProblem::None)
-                return usage(serialProblemText(problem, *text, name));
-            run.link.serial = *text;
+            const QString text = value().value_or(QString());
+            if (const SerialNameCheck check = CheckSerialName(text, name); check.problem != SerialNameProblem::None)
+                return usage(check.message);
+            run.link.serial = text;
             ++serialCount;
         } else if (name == QLatin1String("--json") && !inlineValue) {
             run.json = true;
@@ -221,10 +199,8 @@ ParsedArguments ParseArguments(const QStringList& arguments)
         }
     }
 
-    if (converterCount > 1 || serialCount > 1)
-        return usage(CliText::tr("--converter and --serial may each be given once"));
-    if (converterCount && serialCount)
-        return usage(CliText::tr("give either --converter or --serial, not both"));
+    if (const auto problem = LinkOptionCountProblem(converterCount, serialCount))
+        return usage(*problem);
     run.link.kind = converterCount ? LinkChoice::Kind::Converter
         : serialCount              ? LinkChoice::Kind::Serial
                                    : LinkChoice::Kind::None;
@@ -317,8 +293,9 @@ ParsedArguments ParseArguments(const QStringList& arguments)
             problem = CliText::tr("ADDR and NEW are both %1: nothing to change").arg(positional[0].toUpper());
         break;
     case Command::CheckPort:
-        if (const SerialNameProblem p = CheckSerialName(positional[0]); p != SerialNameProblem::None)
-            problem = serialProblemText(p, positional[0], run.commandName);
+        if (const SerialNameCheck check = CheckSerialName(positional[0], run.commandName);
+            check.problem != SerialNameProblem::None)
+            problem = check.message;
         run.portName = positional[0];
         break;
     case Command::Journal:

@@ -21,7 +21,8 @@ public:
 // The user's words for an exchange's outcome text (the window's controller message).
 QString ExchangeFailureText(const QString& outcome, std::uint8_t address);
 
-// The failure of a bus step that raised a socket error, in the user's language.
-QString LinkLostText(const QString& platformMessage);
+// The failure of a bus step that raised a link error, from the error's reason
+// (PlatformError::reason), in the user's language.
+QString LinkLostText(const QString& reason);
 
 } // namespace busaddr

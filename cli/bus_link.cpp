@@ -4,6 +4,8 @@
 #include "cli/texts.h"
 #include "link/device_names.h"
 #include "link/local_port_system.h"
+#include "link/server_address.h"
+#include "link/server_failure.h"
 #include "session/headless_session.h"
 
 namespace busaddr {
@@ -16,17 +18,8 @@ const QString kChecksumError = QStringLiteral("Ошибка KS");
 const QString kNoConverterAnswer = QStringLiteral("Нет ответа Tcp");
 const QString kNoConnection = QStringLiteral("Нет соединения");
 const QString kPortClosed = QStringLiteral("Порт закрыт");
-// The socket layer's errors carry this in front of the system's reason.
-const QString kSocketErrorPrefix = QStringLiteral("Ошибка сокета: ");
 
 QString hex(std::uint8_t byte) { return QString::fromStdString(ByteToHex(byte)); }
-
-QString withoutPrefix(QString text)
-{
-    if (text.startsWith(kSocketErrorPrefix))
-        text.remove(0, kSocketErrorPrefix.size());
-    return text;
-}
 
 // Why a serial device would not open, from what the port check can find out cheaply.
 QString serialOpenFailure(const QString& name)
@@ -76,11 +69,21 @@ bool BusLink::open(QString& error)
 
 QString BusLink::openFailure() const
 {
+    if (m_choice.kind == LinkChoice::Kind::Serial && namesDeviceServer(m_choice.serial)) {
+        // The line keeps why it did not open, in parts this front end words itself.
+        const ServerFailure& failure = m_session->linkManager().deviceServer().lastFailure();
+        if (failure.failed())
+            return ServerFailureReason(failure);
+        return CliText::tr("cannot open %1").arg(m_choice.serial);
+    }
     if (m_choice.kind == LinkChoice::Kind::Serial)
         return serialOpenFailure(m_choice.serial);
     const QString where = QStringLiteral("%1:%2").arg(m_choice.ip, m_choice.port);
-    if (!m_errors.shown.isEmpty())
-        return CliText::tr("cannot connect to the converter at %1: %2").arg(where, withoutPrefix(m_errors.shown.last()));
+    if (!m_errors.shown.isEmpty()) {
+        const QString& reason = m_session->linkManager().tcp().lastError();
+        return CliText::tr("cannot connect to the converter at %1: %2")
+            .arg(where, reason.isEmpty() ? m_errors.shown.last() : reason);
+    }
     return CliText::tr("cannot connect to the converter at %1: no answer within %2 ms")
         .arg(where)
         .arg(LinkManager::kConnectWaitMs);
@@ -105,9 +108,9 @@ QString ExchangeFailureText(const QString& outcome, std::uint8_t address)
     return outcome;
 }
 
-QString LinkLostText(const QString& platformMessage)
+QString LinkLostText(const QString& reason)
 {
-    return CliText::tr("the link failed: %1").arg(withoutPrefix(platformMessage));
+    return CliText::tr("the link failed: %1").arg(reason);
 }
 
 } // namespace busaddr

@@ -16,6 +16,8 @@ int RunSurvey(const Invocation& invocation, BusAccess& link, Console& console);
 int RunSensor(const Invocation& invocation, BusAccess& link, Console& console);
 int RunSensorSet(const Invocation& invocation, BusAccess& link, Console& console);
 int RunCheckPort(const Invocation& invocation, PortSystem& system, Console& console);
+// check-port with a device server (rfc2217://HOST:PORT).
+int RunCheckServer(const Invocation& invocation, Console& console);
 int RunJournal(const Invocation& invocation, Console& console);
 
 } // namespace busaddr

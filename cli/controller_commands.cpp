@@ -124,7 +124,7 @@ int RunIdentity(const Invocation& invocation, BusAccess& link, Console& console)
         identity = ReadIdentity(context, address);
     } catch (const PlatformError& error) {
         return Fail(console, invocation, { { QStringLiteral("controller"), QJsonValue() } }, kExitLink,
-            LinkLostText(error.message()));
+            LinkLostText(error.reason()));
     }
     if (!identity)
         return Fail(console, invocation, { { QStringLiteral("controller"), QJsonValue() } }, kExitNoAnswer,

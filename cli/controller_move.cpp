@@ -57,7 +57,7 @@ MoveResult MoveController(
         result.outcome = JudgeMove(
             result.acknowledged, result.atNew && SameController(*result.before, *result.atNew), result.oldAnswers);
     } catch (const PlatformError& error) {
-        result.linkError = error.message();
+        result.linkError = error.reason();
         result.outcome = result.written ? MoveOutcome::CannotTell : MoveOutcome::NotMoved;
     }
     return result;

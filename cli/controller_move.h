@@ -37,7 +37,7 @@ struct MoveResult {
     std::optional<Identity> atNew;         // the verification read at NEW
     bool oldAnswers = false;               // the verification probe of ADDR
     MoveOutcome outcome = MoveOutcome::NotMoved;
-    QString linkError;                     // the socket layer's message when the link failed
+    QString linkError;                     // the link layer's reason when the link failed
 };
 
 // The same controller: its type and program identifier did not change with its address.

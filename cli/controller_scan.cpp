@@ -35,7 +35,7 @@ ScanResult scan(ExchangeContext& context, std::uint8_t from, std::uint8_t to, bo
             std::this_thread::sleep_for(kPauseAfterSilence);
         }
     } catch (const PlatformError& error) {
-        result.linkError = error.message();
+        result.linkError = error.reason();
     }
     return result;
 }

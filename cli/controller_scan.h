@@ -24,7 +24,7 @@ struct ScanResult {
     std::vector<FoundController> found;
     std::optional<std::uint8_t> lastProbed;
     bool interrupted = false;
-    QString linkError; // the socket layer's message when the link failed half-way
+    QString linkError; // the link layer's reason when the link failed half-way
 };
 
 struct ScanHooks {

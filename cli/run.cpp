@@ -6,6 +6,7 @@
 #include "cli/console.h"
 #include "cli/exit_codes.h"
 #include "cli/report.h"
+#include "link/server_address.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,6 +26,8 @@ int RunCli(const QStringList& arguments, Console& console, PortSystem& ports)
     const Invocation& invocation = *parsed.run;
     switch (invocation.command) {
     case Command::CheckPort:
+        if (namesDeviceServer(invocation.portName))
+            return RunCheckServer(invocation, console);
         return RunCheckPort(invocation, ports, console);
     case Command::Journal:
         return RunJournal(invocation, console);

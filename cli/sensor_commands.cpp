@@ -47,7 +47,7 @@ std::optional<int> readSensorController(
         ExchangeContext context = link.context();
         identity = ReadIdentity(context, address);
     } catch (const PlatformError& error) {
-        return Fail(console, invocation, document, kExitLink, LinkLostText(error.message()));
+        return Fail(console, invocation, document, kExitLink, LinkLostText(error.reason()));
     }
     document.insert(QStringLiteral("controller"), identity ? QJsonValue(ControllerJson(address, identity)) : QJsonValue());
     if (!identity)
@@ -196,7 +196,7 @@ int RunSensor(const Invocation& invocation, BusAccess& link, Console& console)
         ExchangeContext context = link.context();
         reading = QuerySensorAt(context, invocation.controller, invocation.sensor);
     } catch (const PlatformError& error) {
-        return Fail(console, invocation, document, kExitLink, LinkLostText(error.message()));
+        return Fail(console, invocation, document, kExitLink, LinkLostText(error.reason()));
     }
     document.insert(QStringLiteral("sensor"), readingJson(reading, false));
     if (!reading.reply)

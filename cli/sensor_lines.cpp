@@ -36,7 +36,7 @@ SurveyResult SurveyLines(ExchangeContext& context, std::uint8_t controller, cons
                 { DisplayAddressOf(sensorCode), sensorCode, SendSensorQuery(context, controller, sensorCode) });
         }
     } catch (const PlatformError& error) {
-        result.linkError = error.message();
+        result.linkError = error.reason();
     }
     return result;
 }

@@ -40,7 +40,7 @@ SensorMoveResult MoveSensor(ExchangeContext& context, std::uint8_t controller, i
     try {
         writeAndVerify(context, controller, SensorCodeOf(from), result);
     } catch (const PlatformError& error) {
-        result.linkError = error.message();
+        result.linkError = error.reason();
         result.outcome = SensorMoveOutcome::Unconfirmed;
     }
     return result;
@@ -77,7 +77,7 @@ SensorMoveResult FindAndMoveSensor(
             }
         }
     } catch (const PlatformError& error) {
-        result.linkError = error.message();
+        result.linkError = error.reason();
         result.outcome = result.written ? SensorMoveOutcome::Unconfirmed : SensorMoveOutcome::Failed;
     }
     return result;

@@ -19,9 +19,17 @@ public:
 // operation; the window's handler catches it and hands it to the ErrorSink.
 class PlatformError : public std::runtime_error {
 public:
-    explicit PlatformError(const QString& message)
-        : std::runtime_error(message.toStdString()) {}
+    // `reason` is the cause without the window's framing, for a front end that words its
+    // own messages; without one, the message is the reason.
+    explicit PlatformError(const QString& message, const QString& reason = {})
+        : std::runtime_error(message.toStdString()), m_reason(reason.isEmpty() ? message : reason) {}
+    // As the window shows it ("Ошибка сокета: Connection refused").
     QString message() const { return QString::fromStdString(what()); }
+    // The cause alone ("Connection refused").
+    const QString& reason() const { return m_reason; }
+
+private:
+    QString m_reason;
 };
 
 // The text of the conversion-error message for a field that is no decimal number.

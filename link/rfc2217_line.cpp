@@ -61,25 +61,32 @@ std::uint32_t numberOf(const std::vector<std::uint8_t>& value)
     return n;
 }
 
-// How the refusal of a setting reads: what was asked and what the server answered instead.
-QString settingRefused(std::uint8_t command, const std::vector<std::uint8_t>& asked,
+ServerFailure::Setting settingOf(std::uint8_t command)
+{
+    using Setting = ServerFailure::Setting;
+    switch (command) {
+    case kSetBaudRate: return Setting::BaudRate;
+    case kSetDataSize: return Setting::DataSize;
+    case kSetStopSize: return Setting::StopSize;
+    case kPurgeData: return Setting::Purge;
+    case kSetParity: return Setting::Parity;
+    default: return Setting::Other;
+    }
+}
+
+// The setting a refused command asked for, and the values asked and answered as a technician reads them.
+ServerFailure settingRefused(ServerFailure f, std::uint8_t command, const std::vector<std::uint8_t>& asked,
     const std::vector<std::uint8_t>& answered)
 {
-    switch (command) {
-    case kSetBaudRate:
-        return QStringLiteral("скорость %1 (ответ: %2)").arg(numberOf(asked)).arg(numberOf(answered));
-    case kSetDataSize:
-        return QStringLiteral("%1 бит данных (ответ: %2)").arg(numberOf(asked)).arg(numberOf(answered));
-    case kSetStopSize:
-        return QStringLiteral("стоп-биты %1 (ответ: %2)").arg(numberOf(asked)).arg(numberOf(answered));
-    case kSetParity:
-        return QStringLiteral("чётность %1 (ответ: %2)")
-            .arg(parityName(asked.empty() ? 0 : asked[0]), parityName(answered.empty() ? 0 : answered[0]));
-    case kPurgeData:
-        return QStringLiteral("очистку буферов (ответ: %1)").arg(numberOf(answered));
-    default:
-        return QStringLiteral("команду %1").arg(command);
+    f.command = command;
+    f.setting = settingOf(command);
+    f.asked = QString::number(numberOf(asked));
+    f.answered = QString::number(numberOf(answered));
+    if (command == kSetParity) {
+        f.asked = parityName(asked.empty() ? 0 : asked[0]);
+        f.answered = parityName(answered.empty() ? 0 : answered[0]);
     }
+    return f;
 }
 
 } // namespace
@@ -121,9 +128,8 @@ QString Rfc2217Line::open(const ServerAddress& server)
 {
     close();
     m_server = server;
-    QString why = connectAndNegotiate();
-    if (!why.isEmpty())
-        why = message(why);
+    m_failure = connectAndNegotiate();
+    QString why = ServerFailureWindowText(m_failure);
     m_opening = true;
     if (why.isEmpty()) {
         try {
@@ -139,7 +145,7 @@ QString Rfc2217Line::open(const ServerAddress& server)
     return why;
 }
 
-QString Rfc2217Line::connectAndNegotiate()
+ServerFailure Rfc2217Line::connectAndNegotiate()
 {
     // Failures here are the caller's to report, not the failure handler's.
     struct Opening {
@@ -164,7 +170,7 @@ QString Rfc2217Line::connectAndNegotiate()
 
     const QString refused = m_stream.connect(m_server.host, m_server.port, kConnectWaitMs);
     if (!refused.isEmpty())
-        return QStringLiteral("недоступен: %1").arg(refused);
+        return failure(ServerFailure::Kind::Unreachable, refused);
     m_open = true;
 
     std::vector<std::uint8_t> offer;
@@ -181,13 +187,13 @@ QString Rfc2217Line::connectAndNegotiate()
         const auto deadline = Clock::now() + std::chrono::milliseconds(kAnswerWaitMs) + readStretch();
         for (;;) {
             if (m_ours[kComPortOption].refused)
-                return QStringLiteral("не поддерживает управление портом (RFC 2217)");
+                return failure(ServerFailure::Kind::OptionRefused);
             if (m_ours[kBinary].refused || m_theirs[kBinary].refused)
-                return QStringLiteral("не включает двоичный режим");
+                return failure(ServerFailure::Kind::BinaryRefused);
             if (m_ours[kComPortOption].enabled && m_ours[kBinary].enabled && m_theirs[kBinary].enabled)
                 return {};
             if (!pump(deadline))
-                return QStringLiteral("не отвечает на согласование RFC 2217");
+                return failure(ServerFailure::Kind::NoNegotiation);
         }
     } catch (const PlatformError&) {
         return m_failure;
@@ -204,33 +210,39 @@ void Rfc2217Line::close()
     m_unsentBytes = 0;
 }
 
-void Rfc2217Line::fail(const QString& reason)
+ServerFailure Rfc2217Line::failure(ServerFailure::Kind kind, const QString& detail) const
 {
-    close();
-    m_failure = reason;
-    if (!m_opening && m_onFailure)
-        m_onFailure();
-    throw PlatformError(message(reason));
+    ServerFailure f;
+    f.kind = kind;
+    f.server = where();
+    f.detail = detail;
+    return f;
 }
 
-QString Rfc2217Line::message(const QString& reason) const
+void Rfc2217Line::fail(const ServerFailure& failure)
 {
-    return QStringLiteral("Сервер %1 %2").arg(where(), reason);
+    close();
+    m_failure = failure;
+    if (!m_opening && m_onFailure)
+        m_onFailure();
+    throw PlatformError(ServerFailureWindowText(failure), ServerFailureReason(failure));
 }
 
 void Rfc2217Line::requireOpen()
 {
-    if (!m_open)
-        throw PlatformError(message(QStringLiteral("закрыт")));
+    if (!m_open) {
+        const ServerFailure closed = failure(ServerFailure::Kind::Closed);
+        throw PlatformError(ServerFailureWindowText(closed), ServerFailureReason(closed));
+    }
 }
 
 void Rfc2217Line::send(const std::vector<std::uint8_t>& bytes)
 {
     const TcpStream::Status status = m_stream.send(bytes, kAnswerWaitMs + 1000);
     if (status == TcpStream::Status::TimedOut)
-        fail(QStringLiteral("не принимает данные"));
+        fail(ServerFailure::Kind::NotAccepting);
     if (status != TcpStream::Status::Ok)
-        fail(QStringLiteral("разорвал соединение"));
+        fail(ServerFailure::Kind::Dropped);
 }
 
 bool Rfc2217Line::pump(Clock::time_point deadline)
@@ -240,9 +252,9 @@ bool Rfc2217Line::pump(Clock::time_point deadline)
     if (status == TcpStream::Status::TimedOut)
         return false;
     if (status == TcpStream::Status::Closed)
-        fail(QStringLiteral("разорвал соединение"));
+        fail(ServerFailure::Kind::Dropped);
     if (status == TcpStream::Status::Failed)
-        fail(QStringLiteral("разорвал соединение: %1").arg(m_stream.error()));
+        fail(ServerFailure::Kind::Dropped, m_stream.error());
     feed(bytes);
     return true;
 }
@@ -367,15 +379,18 @@ void Rfc2217Line::onAnswer(std::uint8_t command, const std::vector<std::uint8_t>
         // time and one byte more, for a server that hands bytes on just after it answers.
         m_lineClearAt = std::max(m_lineClearAt, now + byteTime() * (asked.bytesBefore + 1));
         const std::uint8_t expected = parityCode(m_asked.value_or(LineSettings {}).parity);
-        if (value.size() != 1 || value[0] != expected)
-            fail(QStringLiteral("сменил чётность: %1 вместо %2")
-                     .arg(parityName(value.empty() ? 0 : value[0]), parityName(expected)));
+        if (value.size() != 1 || value[0] != expected) {
+            ServerFailure changed = failure(ServerFailure::Kind::ParityChanged);
+            changed.answered = parityName(value.empty() ? 0 : value[0]);
+            changed.asked = parityName(expected);
+            fail(changed);
+        }
         return;
     }
     if (command == kPurgeData)
         m_received.clear();
     if (value != asked.value)
-        fail(QStringLiteral("не установил %1").arg(settingRefused(command, asked.value, value)));
+        fail(settingRefused(failure(ServerFailure::Kind::SettingRefused), command, asked.value, value));
 }
 
 void Rfc2217Line::ask(std::vector<std::uint8_t>& out, std::uint8_t command, std::vector<std::uint8_t> value,
@@ -411,8 +426,15 @@ void Rfc2217Line::settle()
         });
     };
     while (waiting()) {
-        if (!pump(deadline))
-            fail(QStringLiteral("не отвечает"));
+        if (!pump(deadline)) {
+            // Which setting went unanswered tells a check how far the server came.
+            ServerFailure silent = failure(ServerFailure::Kind::Silent);
+            const auto unanswered = std::find_if(m_pending.begin(), m_pending.end(),
+                [](const Pending& p) { return p.awaited == Awaited::Setting; });
+            silent.command = unanswered->command;
+            silent.setting = settingOf(unanswered->command);
+            fail(silent);
+        }
     }
 }
 
@@ -427,7 +449,7 @@ void Rfc2217Line::drain()
     };
     while (waiting()) {
         if (!pump(deadline))
-            fail(QStringLiteral("не отвечает"));
+            fail(ServerFailure::Kind::Silent);
     }
     std::this_thread::sleep_until(m_lineClearAt);
 }
@@ -438,9 +460,11 @@ void Rfc2217Line::applySettings(const LineSettings& settings)
     // A switch to mark parity starts a frame: a connection that dropped while the line was
     // idle is made again here, once, and nothing of a frame is lost with it.
     if (settings.parity == Parity::Mark && m_unsent.empty() && !m_opening && peerGone()) {
-        const QString why = connectAndNegotiate();
-        if (!why.isEmpty())
-            fail(QStringLiteral("разорвал соединение; при повторном подключении сервер %1").arg(why));
+        ServerFailure why = connectAndNegotiate();
+        if (why.failed()) {
+            why.reconnecting = true;
+            fail(why);
+        }
     }
     flush();
     sendSettings(settings);

@@ -2,6 +2,7 @@
 
 #include "link/serial_line.h"
 #include "link/server_address.h"
+#include "link/server_failure.h"
 #include "link/tcp_stream.h"
 #include "link/telnet_codec.h"
 
@@ -41,11 +42,19 @@ public:
     Rfc2217Line() = default;
 
     // Connects, negotiates the options and sets the line up (9600 baud, 8 data bits, mark
-    // parity, 1 stop bit). Empty on success; otherwise what went wrong, and the line is closed.
+    // parity, 1 stop bit). Empty on success; otherwise what went wrong, in the window's words,
+    // and the line is closed.
     QString open(const ServerAddress& server);
     void close();
     bool isOpen() const { return m_open; }
     const ServerAddress& server() const { return m_server; }
+
+    // Waits until the server has acknowledged every setting sent; a refusal or silence fails
+    // the line as a request would.
+    void settle();
+
+    // Why the last open or request failed, for a front end that words it itself.
+    const ServerFailure& lastFailure() const { return m_failure; }
 
     // Runs when a failure closes the line, before the failure is raised.
     void setFailureHandler(std::function<void()> handler) { m_onFailure = std::move(handler); }
@@ -81,11 +90,10 @@ private:
         bool refused = false;
     };
 
-    // Empty on success, otherwise why not ("недоступен: ...").
-    QString connectAndNegotiate();
+    // Kind::None on success, otherwise why not.
+    ServerFailure connectAndNegotiate();
     void sendSettings(const LineSettings& settings);
     void flush();
-    void settle();
     void drain();
     bool pump(Clock::time_point deadline);
     void feed(const std::vector<std::uint8_t>& bytes);
@@ -100,10 +108,10 @@ private:
     Clock::duration byteTime() const;
     void measured(Clock::duration sample);
     QString where() const;
-    // "Сервер HOST:PORT " and the reason.
-    QString message(const QString& reason) const;
-    // Closes the line, runs the failure handler (not while opening) and raises the reason.
-    [[noreturn]] void fail(const QString& reason);
+    ServerFailure failure(ServerFailure::Kind kind, const QString& detail = {}) const;
+    // Closes the line, runs the failure handler (not while opening) and raises the failure.
+    [[noreturn]] void fail(const ServerFailure& failure);
+    [[noreturn]] void fail(ServerFailure::Kind kind, const QString& detail = {}) { fail(failure(kind, detail)); }
 
     ServerAddress m_server;
     TcpStream m_stream;
@@ -111,7 +119,7 @@ private:
     bool m_open = false;
     bool m_opening = false;
     std::function<void()> m_onFailure;
-    QString m_failure; // the reason of the last failure
+    ServerFailure m_failure; // the last failure
 
     std::array<OptionState, 256> m_ours {};   // options on our side (we WILL)
     std::array<OptionState, 256> m_theirs {}; // options on the server's side (it WILL)

@@ -1,9 +1,15 @@
 #include "server_address.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStringList>
 
 namespace busaddr {
+
+// The reasons' translation context: English here, translated by a front end that loads one.
+class ServerAddressText {
+    Q_DECLARE_TR_FUNCTIONS(ServerAddress)
+};
 
 namespace {
 
@@ -31,18 +37,18 @@ bool namesDeviceServer(const QString& selectorText)
 std::optional<ServerAddress> parseServerAddress(const QString& selectorText, QString* problem)
 {
     if (!namesDeviceServer(selectorText))
-        return fail(problem, QStringLiteral("a device server is written rfc2217://HOST:PORT"));
+        return fail(problem, ServerAddressText::tr("a device server is written rfc2217://HOST:PORT"));
     const QString rest = selectorText.mid(kScheme.size());
     const qsizetype colon = rest.lastIndexOf(QLatin1Char(':'));
     if (colon < 0)
-        return fail(problem, QStringLiteral("\"%1\" has no port: write rfc2217://HOST:PORT").arg(selectorText));
+        return fail(problem, ServerAddressText::tr("\"%1\" has no port: write rfc2217://HOST:PORT").arg(selectorText));
     const QString host = rest.left(colon);
     const QString portText = rest.mid(colon + 1);
 
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
     const int port = digits.match(portText).hasMatch() ? portText.toInt() : 0;
     if (port < 1 || port > 65535)
-        return fail(problem, QStringLiteral("\"%1\": the port must be a number 1-65535").arg(selectorText));
+        return fail(problem, ServerAddressText::tr("\"%1\": the port must be a number 1-65535").arg(selectorText));
 
     ServerAddress address;
     address.port = static_cast<quint16>(port);
@@ -59,7 +65,7 @@ std::optional<ServerAddress> parseServerAddress(const QString& selectorText, QSt
             plain << QString::number(value);
         }
         if (octets.size() != 4 || plain.size() != 4)
-            return fail(problem, QStringLiteral("\"%1\": \"%2\" is no IPv4 address").arg(selectorText, host));
+            return fail(problem, ServerAddressText::tr("\"%1\": \"%2\" is no IPv4 address").arg(selectorText, host));
         address.host = plain.join(QLatin1Char('.'));
         return address;
     }
@@ -71,7 +77,7 @@ std::optional<ServerAddress> parseServerAddress(const QString& selectorText, QSt
         named = named && label.match(l).hasMatch();
     if (!named)
         return fail(problem,
-            QStringLiteral("\"%1\": the host must be an IPv4 address or a host name").arg(selectorText));
+            ServerAddressText::tr("\"%1\": the host must be an IPv4 address or a host name").arg(selectorText));
     address.host = host;
     return address;
 }

@@ -15,6 +15,8 @@ namespace busaddr {
 
 namespace {
 
+QString socketErrorText(const QString& why) { return QStringLiteral("Ошибка сокета: %1").arg(why); }
+
 struct BlockingCall {
     explicit BlockingCall(bool& flag) : m_flag(flag), m_old(flag) { m_flag = true; }
     ~BlockingCall() { m_flag = m_old; }
@@ -42,19 +44,21 @@ void TcpConnection::onSocketError(QAbstractSocket::SocketError error)
     // disconnect report, not an error.
     if (m_inBlockingCall || m_blocking || error == QAbstractSocket::RemoteHostClosedError)
         return;
-    m_errors.showError(QStringLiteral("Ошибка сокета: %1").arg(m_socket.errorString()));
+    m_lastError = m_socket.errorString();
+    m_errors.showError(socketErrorText(m_lastError));
 }
 
 void TcpConnection::open()
 {
     if (m_address.protocol() != QAbstractSocket::IPv4Protocol)
-        throw PlatformError(QStringLiteral("Ошибка сокета: неверный адрес «%1»").arg(m_address.toString()));
+        raise(QStringLiteral("неверный адрес «%1»").arg(m_address.toString()));
     if (m_port == 0)
-        throw PlatformError(QStringLiteral("Ошибка сокета: неверный порт 0"));
+        raise(QStringLiteral("неверный порт 0"));
     if (m_socket.state() != QAbstractSocket::UnconnectedState)
         return;
     ++m_openAttempts;
     m_failureRaised = false;
+    m_lastError.clear();
     m_received.clear();
     if (!m_blocking) {
         m_socket.connectToHost(m_address, m_port);
@@ -65,14 +69,20 @@ void TcpConnection::open()
     if (!m_socket.waitForConnected(kBlockingWaitMs)) {
         const QString why = m_socket.errorString();
         m_socket.abort();
-        throw PlatformError(QStringLiteral("Ошибка сокета: %1").arg(why));
+        raise(why);
     }
 }
 
 void TcpConnection::raiseFailure(const QString& why)
 {
     m_failureRaised = true;
-    throw PlatformError(QStringLiteral("Ошибка сокета: %1").arg(why));
+    raise(why);
+}
+
+void TcpConnection::raise(const QString& why)
+{
+    m_lastError = why;
+    throw PlatformError(socketErrorText(why), why);
 }
 
 void TcpConnection::close()

@@ -39,6 +39,9 @@ public:
     // Since the last open, a socket error of this connection has been raised to the
     // caller: the technician has been told it is gone.
     bool failureRaised() const { return m_failureRaised; }
+    // The system's reason for the last socket error, shown or raised ("Connection refused"):
+    // the window's message without its framing. Empty until one happens after the last open.
+    const QString& lastError() const { return m_lastError; }
 
     bool isActive() const override;
     qint64 bytesWaiting() override;
@@ -60,6 +63,8 @@ private:
     qint64 buffered() const;
     QByteArray take(qint64 count);
     [[noreturn]] void raiseFailure(const QString& why);
+    // Raises the socket error "Ошибка сокета: why", with `why` as its reason.
+    [[noreturn]] void raise(const QString& why);
 
     ErrorSink& m_errors;
     QTcpSocket m_socket;
@@ -72,6 +77,7 @@ private:
     bool m_inBlockingCall = false;
     quint64 m_openAttempts = 0;
     bool m_failureRaised = false;
+    QString m_lastError;
 };
 
 } // namespace busaddr

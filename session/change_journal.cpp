@@ -2,6 +2,7 @@
 
 #include "link/device_names.h"
 #include "link/link_state.h"
+#include "link/server_address.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,6 +56,12 @@ QString LinkDescription(const QString& portChoice, const QString& ip, const QStr
 {
     if (portChoice == LinkState::kTcpChoice)
         return QStringLiteral("converter %1:%2").arg(ip.trimmed(), port.trimmed());
+    // The URL names the kind of line itself; written as the line reads it.
+    if (namesDeviceServer(portChoice)) {
+        if (const auto server = parseServerAddress(portChoice))
+            return server->text();
+        return portChoice;
+    }
     return QStringLiteral("serial %1").arg(serialDevicePath(portChoice));
 }
 

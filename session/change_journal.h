@@ -12,7 +12,7 @@ namespace busaddr {
 struct ChangeRecord {
     QDateTime time;     // local time, to the second
     QString program;    // busaddr, busaddr-cli
-    QString link;       // "converter 192.168.1.200:1001", "serial /dev/ttyUSB0"
+    QString link;       // "converter 192.168.1.200:1001", "serial /dev/ttyUSB0", "rfc2217://10.0.0.5:7000"
     QString controller; // the controller addressed, two hex digits
     QString what;       // kControllerAddress or kSensorAddress
     QString oldAddress; // hex for a controller, decimal for a sensor
@@ -26,7 +26,8 @@ inline const QString kControllerAddress = QStringLiteral("controller address");
 inline const QString kSensorAddress = QStringLiteral("sensor address");
 
 // The link field, from the port choice as both front ends hold it: "converter IP:PORT" when it
-// is "TCP", otherwise "serial" and the device the choice names.
+// is "TCP", the URL of a device server (rfc2217://HOST:PORT), otherwise "serial" and the device
+// the choice names.
 QString LinkDescription(const QString& portChoice, const QString& ip, const QString& port);
 
 // $XDG_STATE_HOME/busaddr/changes.log; without an absolute XDG_STATE_HOME (a relative one

@@ -12,26 +12,6 @@ Try &apos;%1 --help&apos;.
 </translation>
     </message>
     <message>
-        <source>%1 needs a port: a number from 1, a device name such as ttyUSB0, or a path</source>
-        <translation>%1: нужен порт: номер от 1, имя устройства вроде ttyUSB0 или путь</translation>
-    </message>
-    <message>
-        <source>%1: a port name has no blanks or control characters, got &quot;%2&quot;</source>
-        <translation>%1: в имени порта не бывает пробелов и управляющих символов, получено «%2»</translation>
-    </message>
-    <message>
-        <source>%1 TCP: the converter is chosen with --converter ADDRESS:PORT</source>
-        <translation>%1 TCP: преобразователь выбирается параметром --converter АДРЕС:ПОРТ</translation>
-    </message>
-    <message>
-        <source>%1: port numbers start at 1 (ttyS0), got &quot;%2&quot;</source>
-        <translation>%1: номера портов начинаются с 1 (ttyS0), получено «%2»</translation>
-    </message>
-    <message>
-        <source>%1: &quot;%2&quot; leaves /dev; give the device&apos;s absolute path instead</source>
-        <translation>%1: «%2» выходит за пределы /dev; укажите полный путь к устройству</translation>
-    </message>
-    <message>
         <source>%1 &quot;%2&quot; is no controller address: give two hex digits, 00 to FF</source>
         <translation>%1 «%2» — не адрес контроллера: нужны две шестнадцатеричные цифры, от 00 до FF</translation>
     </message>
@@ -40,89 +20,12 @@ Try &apos;%1 --help&apos;.
         <translation>%1 «%2» — не адрес датчика: на линии 1 адреса 0-31, на линии 2 — 100-131</translation>
     </message>
     <message>
-        <source>Usage: busaddr-cli [--converter ADDRESS:PORT | --serial NAME] [--json] COMMAND [ARGUMENTS]
-
-The operations of busaddr from a shell: controllers on a 9-bit multidrop bus and their sensor
-lines, reached through a serial-to-TCP converter or a local serial port.
-
-Commands:
-  list [FROM [TO]]          controllers answering in FROM-TO (default 00 FF)
-  search [FROM]             the first controller upward from FROM (default 00)
-  identity ADDR             the identity of the controller at ADDR
-  survey ADDR               every sensor address of both lines of ADDR
-  sensor ADDR SENSOR        the kind of one sensor
-  sensor-set ADDR OLD NEW   moves the sensor at OLD to NEW, then queries NEW
-  sensor-find-set ADDR NEW  gives NEW to the first sensor found, then queries NEW
-  set-address ADDR NEW      moves the controller at ADDR to NEW, then reads it there
-  check-port NAME           whether a serial port can carry the bus
-  journal                   every address write recorded so far
-
-Options:
-  --converter ADDRESS:PORT  the converter&apos;s IPv4 address and TCP port, e.g. 127.0.0.1:10001
-  --serial NAME             a serial port: a number (1 is /dev/ttyS0), a name in /dev such as
-                            ttyUSB0, or an absolute path
-  --json                    one JSON document instead of a table
-  --force                   set-address: write even when NEW already answers
-  -h, --help                this text
-  --version                 the version
-
-Controller addresses are two hex digits (00-FF), sensor addresses decimal: 0-31 on line 1,
-100-131 on line 2. Exit status: 0 success, 1 error, 2 usage, 3 link, 4 nothing answers,
-5 not written, 6 cannot tell, 7 moved without acknowledgement, 130 interrupted.
-See busaddr-cli(1).
-</source>
-        <translation>Использование: busaddr-cli [--converter АДРЕС:ПОРТ | --serial ИМЯ] [--json] КОМАНДА [АРГУМЕНТЫ]
-
-Операции busaddr из командной строки: контроллеры на 9-битной многоточечной шине и их линии
-датчиков, через преобразователь «последовательный порт — TCP» или через местный
-последовательный порт.
-
-Команды:
-  list [FROM [TO]]          контроллеры, отвечающие в диапазоне FROM-TO (по умолчанию 00 FF)
-  search [FROM]             первый контроллер вверх от FROM (по умолчанию 00)
-  identity ADDR             паспорт контроллера на адресе ADDR
-  survey ADDR               все адреса датчиков обеих линий ADDR
-  sensor ADDR SENSOR        вид одного датчика
-  sensor-set ADDR OLD NEW   переносит датчик с OLD на NEW, затем опрашивает NEW
-  sensor-find-set ADDR NEW  даёт адрес NEW первому найденному датчику, затем опрашивает NEW
-  set-address ADDR NEW      переносит контроллер с ADDR на NEW, затем читает его там
-  check-port NAME           годится ли последовательный порт для шины
-  journal                   все записанные до сих пор изменения адресов
-
-Параметры:
-  --converter АДРЕС:ПОРТ    адрес IPv4 и TCP-порт преобразователя, например 127.0.0.1:10001
-  --serial ИМЯ              последовательный порт: номер (1 — это /dev/ttyS0), имя в /dev,
-                            например ttyUSB0, или полный путь
-  --json                    один документ JSON вместо таблицы
-  --force                   set-address: записать, даже если на NEW уже кто-то отвечает
-  -h, --help                эта справка
-  --version                 версия
-
-Адреса контроллеров — две шестнадцатеричные цифры (00-FF), адреса датчиков десятичные: 0-31 на
-линии 1, 100-131 на линии 2. Код выхода: 0 успех, 1 ошибка, 2 неверный вызов, 3 связь,
-4 никто не отвечает, 5 не записано, 6 нельзя сказать, 7 перенесён без подтверждения,
-130 прервано. См. busaddr-cli(1).
-</translation>
-    </message>
-    <message>
         <source>--converter needs ADDRESS:PORT</source>
         <translation>--converter: нужен АДРЕС:ПОРТ</translation>
     </message>
     <message>
-        <source>--converter expects ADDRESS:PORT, a dotted IPv4 address and a port 1-65535 (e.g. 127.0.0.1:10001), got &quot;%1&quot;</source>
-        <translation>--converter ждёт АДРЕС:ПОРТ — адрес IPv4 через точки и порт 1-65535 (например, 127.0.0.1:10001), получено «%1»</translation>
-    </message>
-    <message>
         <source>unknown option &quot;%1&quot;</source>
         <translation>неизвестный параметр «%1»</translation>
-    </message>
-    <message>
-        <source>--converter and --serial may each be given once</source>
-        <translation>--converter и --serial можно указать только по одному разу</translation>
-    </message>
-    <message>
-        <source>give either --converter or --serial, not both</source>
-        <translation>укажите либо --converter, либо --serial, но не оба</translation>
     </message>
     <message>
         <source>no command given</source>
@@ -587,6 +490,242 @@ See busaddr-cli(1).
     <message>
         <source>cannot tell whether %1 is free (%2); nothing was written</source>
         <translation>нельзя сказать, свободен ли %1 (%2); ничего не записано</translation>
+    </message>
+    <message>
+        <source>Usage: busaddr-cli [--converter ADDRESS:PORT | --serial NAME] [--json] COMMAND [ARGUMENTS]
+
+The operations of busaddr from a shell: controllers on a 9-bit multidrop bus and their sensor
+lines, reached through a serial-to-TCP converter, a local serial port or a serial device
+server (RFC 2217).
+
+Commands:
+  list [FROM [TO]]          controllers answering in FROM-TO (default 00 FF)
+  search [FROM]             the first controller upward from FROM (default 00)
+  identity ADDR             the identity of the controller at ADDR
+  survey ADDR               every sensor address of both lines of ADDR
+  sensor ADDR SENSOR        the kind of one sensor
+  sensor-set ADDR OLD NEW   moves the sensor at OLD to NEW, then queries NEW
+  sensor-find-set ADDR NEW  gives NEW to the first sensor found, then queries NEW
+  set-address ADDR NEW      moves the controller at ADDR to NEW, then reads it there
+  check-port NAME           whether a serial port or device server can carry the bus
+  journal                   every address write recorded so far
+
+Options:
+  --converter ADDRESS:PORT  the converter&apos;s IPv4 address and TCP port, e.g. 127.0.0.1:10001
+  --serial NAME             a serial port: a number (1 is /dev/ttyS0), a name in /dev such as
+                            ttyUSB0, an absolute path, or a device server rfc2217://HOST:PORT
+  --json                    one JSON document instead of a table
+  --force                   set-address: write even when NEW already answers
+  -h, --help                this text
+  --version                 the version
+
+Controller addresses are two hex digits (00-FF), sensor addresses decimal: 0-31 on line 1,
+100-131 on line 2. Exit status: 0 success, 1 error, 2 usage, 3 link, 4 nothing answers,
+5 not written, 6 cannot tell, 7 moved without acknowledgement, 130 interrupted.
+See busaddr-cli(1).
+</source>
+        <translation>Использование: busaddr-cli [--converter АДРЕС:ПОРТ | --serial ИМЯ] [--json] КОМАНДА [АРГУМЕНТЫ]
+
+Операции busaddr из командной строки: контроллеры на 9-битной многоточечной шине и их линии
+датчиков, через преобразователь «последовательный порт — TCP», местный последовательный
+порт или сервер последовательных устройств (RFC 2217).
+
+Команды:
+  list [FROM [TO]]          контроллеры, отвечающие в диапазоне FROM-TO (по умолчанию 00 FF)
+  search [FROM]             первый контроллер вверх от FROM (по умолчанию 00)
+  identity ADDR             паспорт контроллера на адресе ADDR
+  survey ADDR               все адреса датчиков обеих линий ADDR
+  sensor ADDR SENSOR        вид одного датчика
+  sensor-set ADDR OLD NEW   переносит датчик с OLD на NEW, затем опрашивает NEW
+  sensor-find-set ADDR NEW  даёт адрес NEW первому найденному датчику, затем опрашивает NEW
+  set-address ADDR NEW      переносит контроллер с ADDR на NEW, затем читает его там
+  check-port NAME           годится ли последовательный порт или сервер устройств для шины
+  journal                   все записанные до сих пор изменения адресов
+
+Параметры:
+  --converter АДРЕС:ПОРТ    адрес IPv4 и TCP-порт преобразователя, например 127.0.0.1:10001
+  --serial ИМЯ              последовательный порт: номер (1 — это /dev/ttyS0), имя в /dev,
+                            например ttyUSB0, полный путь или сервер устройств
+                            rfc2217://УЗЕЛ:ПОРТ
+  --json                    один документ JSON вместо таблицы
+  --force                   set-address: записать, даже если на NEW уже кто-то отвечает
+  -h, --help                эта справка
+  --version                 версия
+
+Адреса контроллеров — две шестнадцатеричные цифры (00-FF), адреса датчиков десятичные: 0-31 на
+линии 1, 100-131 на линии 2. Код выхода: 0 успех, 1 ошибка, 2 неверный вызов, 3 связь,
+4 никто не отвечает, 5 не записано, 6 нельзя сказать, 7 перенесён без подтверждения,
+130 прервано. См. busaddr-cli(1).
+</translation>
+    </message>
+    <message>
+        <source>the device server at %1 answers</source>
+        <translation>сервер устройств %1 отвечает</translation>
+    </message>
+    <message>
+        <source>it takes the COM-PORT-OPTION (RFC 2217) and binary mode</source>
+        <translation>он принимает COM-PORT-OPTION (RFC 2217) и двоичный режим</translation>
+    </message>
+    <message>
+        <source>it acknowledges 9600 baud, 8 data bits, 1 stop bit</source>
+        <translation>он подтверждает 9600 бод, 8 бит данных, 1 стоп-бит</translation>
+    </message>
+    <message>
+        <source>it acknowledges mark parity</source>
+        <translation>он подтверждает чётность MARK</translation>
+    </message>
+    <message>
+        <source>it acknowledges space parity</source>
+        <translation>он подтверждает чётность SPACE</translation>
+    </message>
+    <message>
+        <source>it switches back to mark parity</source>
+        <translation>он возвращается к чётности MARK</translation>
+    </message>
+    <message>
+        <source>round trip %1 ms: each wait for a reply grows by about that much</source>
+        <translation>время оборота %1 мс: каждое ожидание ответа удлиняется примерно на столько же</translation>
+    </message>
+    <message>
+        <source>whether the ninth bit leaves the box&apos;s adapter cannot be seen from here (check-port on the box checks its serial port)</source>
+        <translation>уходит ли девятый бит из адаптера сервера, отсюда не видно (check-port на самом сервере проверит его последовательный порт)</translation>
+    </message>
+    <message>
+        <source>cannot open %1</source>
+        <translation>не удаётся открыть %1</translation>
+    </message>
+</context>
+<context>
+    <name>LinkOptions</name>
+    <message>
+        <source>--converter expects ADDRESS:PORT, a dotted IPv4 address and a port 1-65535 (e.g. 127.0.0.1:10001), got &quot;%1&quot;</source>
+        <translation>--converter ждёт АДРЕС:ПОРТ — адрес IPv4 через точки и порт 1-65535 (например, 127.0.0.1:10001), получено «%1»</translation>
+    </message>
+    <message>
+        <source>%1 needs a port: a number from 1, a device name such as ttyUSB0, a path, or rfc2217://HOST:PORT</source>
+        <translation>%1: нужен порт: номер от 1, имя устройства вроде ttyUSB0, путь или rfc2217://УЗЕЛ:ПОРТ</translation>
+    </message>
+    <message>
+        <source>%1: a port name has no blanks or control characters, got &quot;%2&quot;</source>
+        <translation>%1: в имени порта не бывает пробелов и управляющих символов, получено «%2»</translation>
+    </message>
+    <message>
+        <source>%1 TCP: the converter is chosen with --converter ADDRESS:PORT</source>
+        <translation>%1 TCP: преобразователь выбирается параметром --converter АДРЕС:ПОРТ</translation>
+    </message>
+    <message>
+        <source>%1: port numbers start at 1 (ttyS0), got &quot;%2&quot;</source>
+        <translation>%1: номера портов начинаются с 1 (ttyS0), получено «%2»</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; leaves /dev; give the device&apos;s absolute path instead</source>
+        <translation>%1: «%2» выходит за пределы /dev; укажите полный путь к устройству</translation>
+    </message>
+    <message>
+        <source>--converter and --serial may each be given once</source>
+        <translation>--converter и --serial можно указать только по одному разу</translation>
+    </message>
+    <message>
+        <source>give either --converter or --serial, not both</source>
+        <translation>укажите либо --converter, либо --serial, но не оба</translation>
+    </message>
+</context>
+<context>
+    <name>ServerAddress</name>
+    <message>
+        <source>a device server is written rfc2217://HOST:PORT</source>
+        <translation>сервер устройств записывается как rfc2217://УЗЕЛ:ПОРТ</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; has no port: write rfc2217://HOST:PORT</source>
+        <translation>в «%1» нет порта: пишите rfc2217://УЗЕЛ:ПОРТ</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: the port must be a number 1-65535</source>
+        <translation>«%1»: порт должен быть числом 1-65535</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: &quot;%2&quot; is no IPv4 address</source>
+        <translation>«%1»: «%2» — не адрес IPv4</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: the host must be an IPv4 address or a host name</source>
+        <translation>«%1»: узел должен быть адресом IPv4 или именем узла</translation>
+    </message>
+</context>
+<context>
+    <name>ServerFailure</name>
+    <message>
+        <source>cannot be reached: %1</source>
+        <translation>недоступен: %1</translation>
+    </message>
+    <message>
+        <source>refuses the COM-PORT-OPTION (RFC 2217)</source>
+        <translation>отказывается от COM-PORT-OPTION (RFC 2217)</translation>
+    </message>
+    <message>
+        <source>refuses Telnet&apos;s binary mode</source>
+        <translation>отказывается от двоичного режима Telnet</translation>
+    </message>
+    <message>
+        <source>does not answer the RFC 2217 negotiation</source>
+        <translation>не отвечает на согласование RFC 2217</translation>
+    </message>
+    <message>
+        <source>changed the parity: %1 instead of %2</source>
+        <translation>сменил чётность: %1 вместо %2</translation>
+    </message>
+    <message>
+        <source>does not answer</source>
+        <translation>не отвечает</translation>
+    </message>
+    <message>
+        <source>takes no data</source>
+        <translation>не принимает данные</translation>
+    </message>
+    <message>
+        <source>is not connected</source>
+        <translation>не подключён</translation>
+    </message>
+    <message>
+        <source>dropped the connection</source>
+        <translation>разорвал соединение</translation>
+    </message>
+    <message>
+        <source>dropped the connection: %1</source>
+        <translation>разорвал соединение: %1</translation>
+    </message>
+    <message>
+        <source>did not set %1 baud (it answered %2)</source>
+        <translation>не установил скорость %1 бод (ответ: %2)</translation>
+    </message>
+    <message>
+        <source>did not set %1 data bits (it answered %2)</source>
+        <translation>не установил %1 бит данных (ответ: %2)</translation>
+    </message>
+    <message>
+        <source>did not set %1 stop bits (it answered %2)</source>
+        <translation>не установил стоп-биты %1 (ответ: %2)</translation>
+    </message>
+    <message>
+        <source>did not set %1 parity (it answered %2)</source>
+        <translation>не установил чётность %1 (ответ: %2)</translation>
+    </message>
+    <message>
+        <source>did not purge its buffers (it answered %1)</source>
+        <translation>не очистил буферы (ответ: %1)</translation>
+    </message>
+    <message>
+        <source>did not carry out command %1</source>
+        <translation>не выполнил команду %1</translation>
+    </message>
+    <message>
+        <source>the device server at %1 dropped the connection, and when connected again it %2</source>
+        <translation>сервер устройств %1 разорвал соединение, а при повторном подключении %2</translation>
+    </message>
+    <message>
+        <source>the device server at %1 %2</source>
+        <translation>сервер устройств %1 %2</translation>
     </message>
 </context>
 </TS>

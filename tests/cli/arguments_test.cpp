@@ -32,6 +32,11 @@ TEST(Arguments, commandsAndTheirArguments)
     EXPECT_EQ(run.run->link.kind, LinkChoice::Kind::Serial);
     EXPECT_EQ(run.run->link.describe(), "serial /dev/ttyUSB0");
 
+    run = parse("--serial rfc2217://010.0.0.5:7000 list");
+    ASSERT_TRUE(run.run) << run.err.toStdString();
+    EXPECT_EQ(run.run->link.serial, "rfc2217://010.0.0.5:7000");
+    EXPECT_EQ(run.run->link.describe(), "rfc2217://10.0.0.5:7000");
+
     run = parse(link + "set-address 10 fc --force");
     ASSERT_TRUE(run.run);
     EXPECT_EQ(run.run->controller, 0x10);
@@ -78,6 +83,12 @@ TEST(Arguments, badInput_isAUsageError)
         "--serial TCP list",
         "--serial 0 list",
         "--serial ../etc/passwd list",
+        "--serial rfc2217://10.0.0.5 list",       // no port
+        "--serial rfc2217://10.0.0.5:0 list",
+        "--serial rfc2217://10.0.0.256:7000 list",
+        "--serial rfc2217://-box:7000 list",
+        "--serial rfc2217://box:7000/x list",
+        "--serial= list",
         "--converter 127.0.0.1:1 --converter 127.0.0.1:2 list",
         "--converter 127.0.0.1:1 --baud 9600 list",
         "--converter 127.0.0.1:1 --json=yes list",
@@ -123,6 +134,9 @@ TEST(Arguments, messagesNameWhatIsWrong)
         "SENSOR \"40\" is no sensor address: line 1 has 0-31, line 2 has 100-131"));
     EXPECT_TRUE(parse("--converter 127.0.0.1:1 sensor-set 10 5 105").err.contains("a sensor keeps its line"));
     EXPECT_TRUE(parse("check-port 0").err.contains("check-port: port numbers start at 1"));
+    EXPECT_TRUE(parse("--serial rfc2217://10.0.0.5 list").err.contains(
+        "--serial: \"rfc2217://10.0.0.5\" has no port: write rfc2217://HOST:PORT"));
+    EXPECT_TRUE(parse("check-port rfc2217://10.0.0.5:x").err.contains("check-port: \"rfc2217://10.0.0.5:x\": the port"));
 }
 
 TEST(Arguments, dashDash_endsTheOptions)

@@ -1,6 +1,8 @@
-// The program itself against bussim, over the converter and a pty with and without echo:
-// what a script gets on its standard output, standard error and exit status.
+// The program itself against bussim, over the converter, a pty with and without echo and a
+// serial device server (ser2net): what a script gets on its standard output, standard error
+// and exit status.
 #include "../sim/sim_process.h"
+#include "device_server_stand.h"
 
 #include "cli/exit_codes.h"
 
@@ -11,6 +13,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -324,6 +327,10 @@ TEST_F(BusaddrCli, linkThatCannotBeOpened_exits3)
     EXPECT_EQ(r.code, kExitLink);
     EXPECT_EQ(r.err, "busaddr-cli: cannot open /dev/busaddr-no-such-port: no such device\n");
     EXPECT_EQ(r.json()["error"].toObject()["code"].toInt(), kExitLink);
+
+    r = cli({ "--serial", "rfc2217://127.0.0.1:1", "identity", "10" });
+    EXPECT_EQ(r.code, kExitLink);
+    EXPECT_TRUE(r.err.startsWith("busaddr-cli: the device server at 127.0.0.1:1 cannot be reached: ")) << r.err.toStdString();
 }
 
 TEST_F(BusaddrCli, russianLocale_givesRussianMessages)
@@ -377,6 +384,73 @@ TEST_F(BusaddrCli, checkPort_onBussimsPty)
     const Result missing = cli({ "check-port", "/dev/busaddr-no-such-port" });
     EXPECT_EQ(missing.code, kExitLink);
     EXPECT_TRUE(missing.out.startsWith("PROBLEM  /dev/busaddr-no-such-port does not exist")) << missing.out.toStdString();
+}
+
+// Every command takes --serial rfc2217://HOST:PORT as the window's selector does: the same
+// frames reach bussim through ser2net, and the journal names the server by its URL.
+TEST_F(BusaddrCli, overADeviceServer_readsWritesAndChecksIt)
+{
+    test::DeviceServerStand stand;
+    ASSERT_TRUE(stand.problem().isEmpty()) << stand.problem().toStdString();
+    const QString url = stand.selectorText();
+
+    Result r = cli({ "--serial", url, "list", "0F", "31" });
+    EXPECT_EQ(r.code, kExitOk) << r.err.toStdString();
+    EXPECT_EQ(r.out,
+        "ADDRESS  TYPE  VALUE  PROGRAM  NAME\n"
+        "10       23    00     0A1B     M4x, ОПС32\n"
+        "12       4A    01     2C01     H14, Дверь, указЕЕ\n"
+        "20       04    00     0410     K92 univ\n"
+        "30       28    40     1E05     N2, АПТ64\n");
+
+    r = cli({ "--serial", url, "set-address", "20", "21" });
+    EXPECT_EQ(r.code, kExitOk) << r.err.toStdString();
+    EXPECT_EQ(r.out, "moved: the controller answers at 21 and no longer at 20\n");
+    EXPECT_TRUE(stand.state().contains("\"21\"")) << stand.state().toStdString();
+
+    r = cli({ "--serial", url, "--json", "sensor-set", "10", "103", "109" });
+    EXPECT_EQ(r.code, kExitOk) << r.err.toStdString();
+    EXPECT_EQ(r.json()["outcome"].toString(), "written");
+
+    r = cli({ "journal" });
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << r.out.toStdString();
+    EXPECT_TRUE(lines[1].contains(QRegularExpression(
+        "busaddr-cli +" + QRegularExpression::escape(url) + " +20 +controller address +20 +21 +moved: ")))
+        << lines[1].toStdString();
+
+    // The check switches the parity and back, and puts nothing on the bus.
+    const qsizetype frames = stand.journal("frame").size();
+    r = cli({ "check-port", url });
+    EXPECT_EQ(r.code, kExitOk) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("it acknowledges space parity")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.endsWith(url + " can carry the bus.\n")) << r.out.toStdString();
+    r = cli({ "--json", "check-port", url });
+    EXPECT_EQ(r.json()["server"].toString(), url);
+    EXPECT_EQ(r.json()["space_parity"].toBool(), true);
+    EXPECT_EQ(r.json()["fit"].toBool(), true);
+    EXPECT_EQ(stand.journal("frame").size(), frames);
+    EXPECT_EQ(stand.journal("drop").join(" | ").toStdString(), "") << "a byte crossed with the wrong ninth bit";
+}
+
+// A malformed server text is refused before anything connects.
+TEST_F(BusaddrCli, malformedDeviceServer_isAUsageErrorWithNothingSent)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+    const QString port = QString::number(listener.serverPort());
+    for (const QString& text : QStringList { "rfc2217://127.0.0.1", "rfc2217://127.0.0.1:" + port + "/",
+             "rfc2217://127.0.0.256:" + port, "rfc2217://127.0.0.1 :" + port, "rfc2217://:" + port }) {
+        for (const QStringList& arguments : { QStringList { "--serial", text, "set-address", "10", "11" },
+                 QStringList { "check-port", text } }) {
+            const Result r = cli(arguments);
+            EXPECT_EQ(r.code, kExitUsage) << arguments.join(' ').toStdString();
+            EXPECT_TRUE(r.out.isEmpty());
+            EXPECT_TRUE(r.err.startsWith("busaddr-cli: ")) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(text)) << r.err.toStdString();
+        }
+    }
+    EXPECT_FALSE(listener.waitForNewConnection(100));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-# cmake -DLUPDATE=... -DSOURCE_DIR=cli -DTS=busaddr-cli_ru.ts -DWORK=folder -P check_translations.cmake
+# cmake -DLUPDATE=... -DSOURCE_DIR=cli [-DEXTRA_SOURCES=a.cpp|b.cpp] -DTS=busaddr-cli_ru.ts -DWORK=folder
+#       -P check_translations.cmake
 # Every message of the sources has a finished translation: lupdate, run on a copy of the .ts,
 # finds nothing new and leaves nothing unfinished.
 file(REMOVE_RECURSE "${WORK}")
@@ -6,6 +7,10 @@ file(MAKE_DIRECTORY "${WORK}")
 get_filename_component(name "${TS}" NAME)
 file(COPY "${TS}" DESTINATION "${WORK}")
 file(GLOB sources "${SOURCE_DIR}/*.cpp" "${SOURCE_DIR}/*.h")
+if(EXTRA_SOURCES)
+  string(REPLACE "|" ";" extra "${EXTRA_SOURCES}")
+  list(APPEND sources ${extra})
+endif()
 execute_process(COMMAND "${LUPDATE}" -no-obsolete -locations none ${sources} -ts "${WORK}/${name}"
   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT result EQUAL 0)

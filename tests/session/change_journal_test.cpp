@@ -32,6 +32,10 @@ TEST(ChangeJournal, linkDescription_namesTheLinkAsTheTechnicianChoseIt)
     EXPECT_EQ(LinkDescription("3", "192.168.1.200", "1001"), "serial /dev/ttyS2");
     EXPECT_EQ(LinkDescription("ttyUSB0", "", ""), "serial /dev/ttyUSB0");
     EXPECT_EQ(LinkDescription("tcp", "", ""), "serial /dev/tcp");
+    // A device server is its URL, as the line reads it: never a device in /dev.
+    EXPECT_EQ(LinkDescription("rfc2217://192.168.1.20:7000", "192.168.1.200", "1001"), "rfc2217://192.168.1.20:7000");
+    EXPECT_EQ(LinkDescription("RFC2217://010.0.0.5:07000", "", ""), "rfc2217://10.0.0.5:7000");
+    EXPECT_EQ(LinkDescription("rfc2217://bus-box.site:7000", "", ""), "rfc2217://bus-box.site:7000");
 }
 
 TEST(ChangeJournal, line_isTabSeparatedAndReadsBack)
