@@ -1,6 +1,7 @@
 #include "bus/converter_exchange.h"
 
 #include "bus/escaping.h"
+#include "bus/exchange_texts.h"
 #include "bus/frame.h"
 #include "link/converter_socket.h"
 #include "link/error_sink.h"
@@ -14,12 +15,6 @@
 namespace busaddr {
 
 namespace {
-
-const QString kNoConnection = QStringLiteral("Нет соединения");
-const QString kRequestTooLong = QStringLiteral("Слишком длинный запрос");
-const QString kNoConverterAnswer = QStringLiteral("Нет ответа Tcp");
-const QString kNoReply = QStringLiteral("Нет ответа контр.");
-const QString kChecksumError = QStringLiteral("Ошибка KS");
 
 // In-band commands: switch the converter's serial side to mark or space parity.
 const QByteArray kSetMarkCommand = QByteArrayLiteral("\xFF\x02PPR3\r");
@@ -63,17 +58,17 @@ bool ConverterExchange(ExchangeContext& context)
     request.LastReply = ReplyStatus::Unknown;
 
     if (!context.link.linkOpen()) {
-        context.show(kNoConnection);
+        context.show(kExchangeNoConnection);
         return false;
     }
     if (!socket.isActive()) {
-        context.show(kNoConnection);
+        context.show(kExchangeNoConnection);
         context.link.setLinkOpen(false);
         return false;
     }
     // Refused before anything goes out, rather than sent as garbage.
     if (RequestDataCount(request) > kMaxConverterDataBytes) {
-        context.show(kRequestTooLong);
+        context.show(kExchangeRequestTooLong);
         return false;
     }
 
@@ -100,19 +95,19 @@ bool ConverterExchange(ExchangeContext& context)
 
     socket.send(kSetMarkCommand);
     if (!socket.waitForData(kConverterAnswerWaitMs))
-        return fail(kNoConverterAnswer);
+        return fail(kExchangeNoConverterAnswer);
     stream->read(kCommandAnswerBytes);
 
     std::vector<std::uint8_t> address;
     AppendEscaped(address, request.TargetAddress);
     socket.send(toByteArray(address));
     if (!socket.waitForData(kConverterAnswerWaitMs))
-        return fail(kNoConverterAnswer);
+        return fail(kExchangeNoConverterAnswer);
     stream->read(static_cast<qint64>(address.size())); // the address's echo
 
     socket.send(kSetSpaceCommand);
     if (!socket.waitForData(kConverterAnswerWaitMs))
-        return fail(kNoConverterAnswer);
+        return fail(kExchangeNoConverterAnswer);
     stream->read(kCommandAnswerBytes);
 
     const Frame frame = PrepareFrame(request);
@@ -130,7 +125,7 @@ bool ConverterExchange(ExchangeContext& context)
     // Only bytes past the frame's echo are the controller's.
     const auto noReply = [&] {
         request.LastReply = received.count() > replyStart ? ReplyStatus::Cut : ReplyStatus::Silent;
-        return fail(kNoReply);
+        return fail(kExchangeNoReply);
     };
     while (received.count() < expected) {
         if (!socket.waitForData(wait))
@@ -145,7 +140,7 @@ bool ConverterExchange(ExchangeContext& context)
     const auto reply = std::span(request.ReplyBuffer).subspan(replyStart, frame.replyDataCount + 1);
     if (!ReplyAccepted(frame, reply)) {
         request.LastReply = ReplyStatus::Spoilt;
-        context.show(kChecksumError);
+        context.show(kExchangeChecksumError);
         return false;
     }
     request.LastReply = ReplyStatus::Accepted;

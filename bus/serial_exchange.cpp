@@ -1,5 +1,6 @@
 #include "bus/serial_exchange.h"
 
+#include "bus/exchange_texts.h"
 #include "bus/frame.h"
 #include "link/link_state.h"
 #include "link/serial_line.h"
@@ -7,12 +8,6 @@
 namespace busaddr {
 
 namespace {
-
-const QString kPortClosed = QStringLiteral("Порт закрыт");
-const QString kRequestTooLong = QStringLiteral("Слишком длинный запрос");
-const QString kNoReply = QStringLiteral("Нет ответа контр.");
-const QString kChecksumError = QStringLiteral("Ошибка KS");
-const QString kAccepted = QStringLiteral("O.Key");
 
 constexpr int kProbeByteMs = 20;
 constexpr int kReplyByteMs = 1000;
@@ -29,12 +24,12 @@ bool SerialExchange(ExchangeContext& context)
     request.LastReply = ReplyStatus::Unknown;
 
     if (!context.link.linkOpen()) {
-        context.show(kPortClosed);
+        context.show(kExchangePortClosed);
         return false;
     }
     // Refused before anything goes out: its length byte would wrap.
     if (RequestDataCount(request) > MaxRequestDataBytes) {
-        context.show(kRequestTooLong);
+        context.show(kExchangeRequestTooLong);
         return false;
     }
 
@@ -87,7 +82,7 @@ bool SerialExchange(ExchangeContext& context)
         const auto byte = line.readByte();
         if (!byte) {
             request.LastReply = i == 0 ? ReplyStatus::Silent : ReplyStatus::Cut;
-            context.show(kNoReply);
+            context.show(kExchangeNoReply);
             return false;
         }
         request.ReplyBuffer[i] = *byte;
@@ -95,11 +90,11 @@ bool SerialExchange(ExchangeContext& context)
 
     if (!ReplyAccepted(frame, std::span(request.ReplyBuffer).first(replyBytes))) {
         request.LastReply = ReplyStatus::Spoilt;
-        context.show(kChecksumError);
+        context.show(kExchangeChecksumError);
         return false;
     }
     request.LastReply = ReplyStatus::Accepted;
-    context.show(kAccepted);
+    context.show(kExchangeAccepted);
     return true;
 }
 

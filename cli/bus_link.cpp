@@ -1,5 +1,6 @@
 #include "cli/bus_link.h"
 
+#include "bus/exchange_texts.h"
 #include "bus/hex_codec.h"
 #include "cli/texts.h"
 #include "link/device_names.h"
@@ -11,13 +12,6 @@
 namespace busaddr {
 
 namespace {
-
-// The exchanges' own outcome texts (the window shows them in its controller message).
-const QString kNoReply = QStringLiteral("Нет ответа контр.");
-const QString kChecksumError = QStringLiteral("Ошибка KS");
-const QString kNoConverterAnswer = QStringLiteral("Нет ответа Tcp");
-const QString kNoConnection = QStringLiteral("Нет соединения");
-const QString kPortClosed = QStringLiteral("Порт закрыт");
 
 QString hex(std::uint8_t byte) { return QString::fromStdString(ByteToHex(byte)); }
 
@@ -97,13 +91,13 @@ QString BusLink::failure(std::uint8_t address) const { return ExchangeFailureTex
 
 QString ExchangeFailureText(const QString& outcome, std::uint8_t address)
 {
-    if (outcome == kNoReply)
+    if (outcome == kExchangeNoReply)
         return CliText::tr("no answer from controller %1").arg(hex(address));
-    if (outcome == kChecksumError)
+    if (outcome == kExchangeChecksumError)
         return CliText::tr("the reply of controller %1 failed its check byte").arg(hex(address));
-    if (outcome == kNoConverterAnswer)
+    if (outcome == kExchangeNoConverterAnswer)
         return CliText::tr("the converter does not answer its commands");
-    if (outcome == kNoConnection || outcome == kPortClosed)
+    if (outcome == kExchangeNoConnection || outcome == kExchangePortClosed)
         return CliText::tr("the link is closed");
     return outcome;
 }
