@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "link/error_sink.h"
+#include "recording_errors.h"
 
 #include <QApplication>
 #include <QImage>
@@ -34,12 +35,6 @@ inline bool ShowsWhole(QLineEdit& field, const QString& text)
     field.setText(before);
     return whole >= 0 && whole == first;
 }
-
-class RecordingErrors : public ErrorSink {
-public:
-    QStringList shown;
-    void showError(const QString& message) override { shown << message; }
-};
 
 // A shown, active window whose exit is recorded instead of ending the test run.
 class WindowTest : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include "link/link_manager.h"
 #include "link/link_state.h"
 #include "link/tcp_connection.h"
+#include "recording_errors.h"
 #include "scripted_peer.h"
 
 #include <QCoreApplication>
@@ -35,12 +36,6 @@ const QByteArray kMark = hex("FF 02 50 50 52 33 0D");
 const QByteArray kSpace = hex("FF 02 50 50 52 34 0D");
 const QByteArray kCommandAnswer = hex("4F 4B 0D 0A");
 
-class RecordingSink : public ErrorSink {
-public:
-    void showError(const QString& message) override { errors << message; }
-    QStringList errors;
-};
-
 // Plays the converter's part of a probe up to the rest of the frame, which it returns;
 // the caller sends its echo together with any reply, as the probe's wait is short.
 QByteArray answerCommands(ScriptedPeer& peer)
@@ -70,7 +65,7 @@ protected:
 
     // Declared before the connection, so the connection closes before the peer is joined.
     std::optional<ScriptedPeer> peer;
-    RecordingSink errors;
+    RecordingErrors errors;
     TcpConnection connection { errors };
     RequestState request;
     LinkState link; // "TCP" chosen
@@ -231,7 +226,7 @@ protected:
     }
 
     int listener = -1;
-    RecordingSink errors;
+    RecordingErrors errors;
     FixedView view;
     LinkState link;
     LinkManager manager { link, view, errors };
@@ -289,7 +284,7 @@ TEST_P(ConverterDropTest, oneDropOpensAgainAtMostOnceAndShowsAtMostOneError)
 
     EXPECT_FALSE(accepted);
     EXPECT_EQ(messages, c.message ? QStringList { QString::fromUtf8(c.message) } : QStringList {});
-    EXPECT_EQ(errors.errors.size(), c.errorBoxes) << errors.errors.join(" | ").toStdString();
+    EXPECT_EQ(errors.shown.size(), c.errorBoxes) << errors.shown.join(" | ").toStdString();
     int connections = 0;
     if (listener >= 0) {
         for (int fd = acceptWithin(listener, 0); fd >= 0; fd = acceptWithin(listener, 0)) {

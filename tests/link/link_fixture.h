@@ -3,6 +3,7 @@
 #include "link/error_sink.h"
 #include "link/link_manager.h"
 #include "link/link_state.h"
+#include "recording_errors.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -25,12 +26,6 @@ public:
     QString portText() const override { return port; }
     void setControllerMessage(const QString& text) override { message = text; }
     void setConverterFieldsVisible(bool visible) override { converterFieldsVisible = visible; }
-};
-
-class RecordingErrors : public ErrorSink {
-public:
-    QStringList shown;
-    void showError(const QString& message) override { shown << message; }
 };
 
 struct LinkFixture {

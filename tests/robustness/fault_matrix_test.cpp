@@ -6,6 +6,7 @@
 
 #include "device_server_stand.h"
 #include "link/error_sink.h"
+#include "recording_errors.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,12 +22,6 @@
 
 namespace busaddr {
 namespace {
-
-class Recorded : public ErrorSink {
-public:
-    QStringList shown;
-    void showError(const QString& message) override { shown << message; }
-};
 
 enum class Link { Converter, Serial, DeviceServer };
 
@@ -108,7 +103,7 @@ protected:
 
     QTemporaryDir dir;
     QProcess sim;
-    Recorded errors;
+    RecordingErrors errors;
     HeadlessSession session { errors };
     QString port;       // the converter's port or the pty's path
     std::unique_ptr<QSerialPort> holder;
@@ -340,7 +335,7 @@ TEST_P(FaultMatrix, endsWithTheFaultsMessageAndNoSuccess)
 
     // A reply later than the tool's wait lands in a later request's wait and is taken for its
     // answer: a reply carries no address, so within one controller's loop nothing tells them
-    // apart. Recorded in the table as what happens, not hidden.
+    // apart. RecordingErrors in the table as what happens, not hidden.
     const bool lateInLoop = name == "late reply (1500 ms)" && (op == "survey" || op == "find-and-write");
     if (!lateInLoop) {
         EXPECT_FALSE(out.success) << "a failure shown as a success";

@@ -2,6 +2,7 @@
 
 #include "fake_bus.h"
 #include "link/error_sink.h"
+#include "recording_errors.h"
 #include "recording_sensor_view.h"
 
 #include <QString>
@@ -20,12 +21,6 @@
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace busaddr::test {
-
-class RecordingErrors : public ErrorSink {
-public:
-    QStringList shown;
-    void showError(const QString& message) override { shown << message; }
-};
 
 // Sensors behind controller 10: each query of a code is answered from `kinds` (a code
 // that is missing gets no answer at all), each address write with `writeReply`.

@@ -4,6 +4,7 @@
 
 #include "device_server_stand.h"
 #include "link/error_sink.h"
+#include "recording_errors.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,16 +16,10 @@
 namespace busaddr {
 namespace {
 
-class Recorded : public ErrorSink {
-public:
-    QStringList shown;
-    void showError(const QString& message) override { shown << message; }
-};
-
 class ThroughDeviceServer : public ::testing::Test {
 protected:
     test::DeviceServerStand stand;
-    Recorded errors;
+    RecordingErrors errors;
     HeadlessSession session { errors };
 
     void SetUp() override

@@ -2,6 +2,7 @@
 #include "session/headless_session.h"
 
 #include "link/error_sink.h"
+#include "recording_errors.h"
 
 #include <QFile>
 #include <QProcess>
@@ -13,17 +14,11 @@
 namespace busaddr {
 namespace {
 
-class Recorded : public ErrorSink {
-public:
-    QStringList shown;
-    void showError(const QString& message) override { shown << message; }
-};
-
 class Headless : public ::testing::TestWithParam<bool> {
 protected:
     QTemporaryDir dir;
     QProcess sim;
-    Recorded errors;
+    RecordingErrors errors;
     HeadlessSession session { errors };
 
     // The simulated installation; empty for bussim's default one.
