@@ -75,15 +75,7 @@ int finishScan(const Invocation& invocation, Console& console, const ScanResult&
         code = kExitNoAnswer;
         message = nothingFound;
     }
-    if (code != kExitOk)
-        document.insert(QStringLiteral("error"), ErrorJson(code, message));
-    if (invocation.json)
-        PrintJson(console, document);
-    else
-        console.out(foundTable(result));
-    if (code != kExitOk)
-        PrintError(console, message);
-    return code;
+    return Finish(console, invocation, document, code, message, foundTable(result));
 }
 
 } // namespace

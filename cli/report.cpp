@@ -3,6 +3,7 @@
 #include "bus/hex_codec.h"
 #include "cli/arguments.h"
 #include "cli/console.h"
+#include "cli/exit_codes.h"
 #include "cli/texts.h"
 #include "controller/controller_type_names.h"
 #include "session/change_journal.h"
@@ -77,6 +78,20 @@ int Fail(Console& console, const Invocation& invocation, QJsonObject document, i
         document.insert(QStringLiteral("error"), ErrorJson(exitCode, message));
         PrintJson(console, document);
     }
+    return exitCode;
+}
+
+int Finish(Console& console, const Invocation& invocation, QJsonObject document, int exitCode, const QString& message,
+    const QString& text)
+{
+    if (exitCode != kExitOk)
+        document.insert(QStringLiteral("error"), ErrorJson(exitCode, message));
+    if (invocation.json)
+        PrintJson(console, document);
+    else
+        console.out(text);
+    if (exitCode != kExitOk)
+        PrintError(console, message);
     return exitCode;
 }
 

@@ -37,6 +37,11 @@ QJsonObject ErrorJson(int exitCode, const QString& message);
 // --json, the document with its error member.
 int Fail(Console& console, const Invocation& invocation, QJsonObject document, int exitCode, const QString& message);
 
+// Ends a command whose rows stand whatever ended it: the document (with its error member when
+// `exitCode` is not 0) or the table `text`, then the message on standard error.
+int Finish(Console& console, const Invocation& invocation, QJsonObject document, int exitCode, const QString& message,
+    const QString& text);
+
 // Appends an address write to the change journal; a journal that cannot be written only
 // costs a warning.
 void RecordChange(Console& console, const Invocation& invocation, const QString& what, const QString& oldAddress,

@@ -175,15 +175,7 @@ int RunSurvey(const Invocation& invocation, BusAccess& link, Console& console)
                       .arg(Hex(invocation.controller))
                       .arg(unanswered);
     }
-    if (code != kExitOk)
-        document.insert(QStringLiteral("error"), ErrorJson(code, message));
-    if (invocation.json)
-        PrintJson(console, document);
-    else
-        console.out(table.text());
-    if (code != kExitOk)
-        PrintError(console, message);
-    return code;
+    return Finish(console, invocation, document, code, message, table.text());
 }
 
 int RunSensor(const Invocation& invocation, BusAccess& link, Console& console)

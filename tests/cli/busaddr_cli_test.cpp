@@ -2,6 +2,7 @@
 // serial device server (ser2net): what a script gets on its standard output, standard error
 // and exit status.
 #include "../sim/sim_process.h"
+#include "bussim_frames.h"
 #include "device_server_stand.h"
 
 #include "cli/exit_codes.h"
@@ -43,17 +44,6 @@ std::string lineName(const ::testing::TestParamInfo<Line>& info)
     case Line::PtyEcho: return "ptyWithEcho";
     }
     return "?";
-}
-
-// The frames bussim saw, "10 02 01 13" each, from its journal.
-QStringList frames(const std::string& journal)
-{
-    QStringList found;
-    static const QRegularExpression frame(QStringLiteral("^\\S+ frame (.*)$"), QRegularExpression::MultilineOption);
-    auto it = frame.globalMatch(QString::fromStdString(journal));
-    while (it.hasNext())
-        found << it.next().captured(1);
-    return found;
 }
 
 class BusaddrCli : public ::testing::Test {
@@ -210,7 +200,7 @@ TEST_F(BusaddrCli, listOfEverything_printsTheDefaultInstallation)
         addresses << c.toObject()["address"].toString();
     EXPECT_EQ(addresses, (QStringList { "10", "12", "20", "30", "FC" }));
     EXPECT_EQ(r.json()["last_probed"].toString(), "FF");
-    EXPECT_EQ(frames(sim.journal()).filter(QRegularExpression(" 02 01 ")).size(), 256);
+    EXPECT_EQ(BussimFrames(sim.journal()).filter(QRegularExpression(" 02 01 ")).size(), 256);
 }
 
 // Ctrl+C in the middle of a list: the probe under way ends, nothing follows it, and the rows
@@ -227,7 +217,7 @@ TEST_F(BusaddrCli, interruptedList_printsTheRowsSoFarAndExits130)
     QElapsedTimer patience;
     patience.start();
     // Once the list has gone past controller 12's identity read.
-    while (!frames(sim.journal()).contains("14 02 01 17") && patience.elapsed() < 30000)
+    while (!BussimFrames(sim.journal()).contains("14 02 01 17") && patience.elapsed() < 30000)
         QThread::msleep(2);
     ::kill(static_cast<pid_t>(process.processId()), SIGINT);
     ASSERT_TRUE(process.waitForFinished(10000));
@@ -241,7 +231,7 @@ TEST_F(BusaddrCli, interruptedList_printsTheRowsSoFarAndExits130)
     EXPECT_EQ(controllers[1].toObject()["address"].toString(), "12");
     EXPECT_LT(controllers.size(), 5) << "stopped well before FC";
     // The last frame on the bus is the last probe the document names (or its identity read).
-    const QStringList sent = frames(sim.journal());
+    const QStringList sent = BussimFrames(sim.journal());
     const QString last = document["last_probed"].toString();
     EXPECT_TRUE(sent.last().startsWith(last + " 02 01") || sent.last().startsWith(last + " 04 04 05 FB"))
         << sent.last().toStdString() << " / " << last.toStdString();
@@ -286,7 +276,7 @@ TEST_F(BusaddrCli, lostAcknowledgement_isMovedAckLost)
     Result r = cli(link + QStringList { "set-address", "20", "21" });
     EXPECT_EQ(r.code, kExitAckLost) << r.err.toStdString();
     EXPECT_EQ(r.out, "moved although the acknowledgement was lost: the controller answers at 21 and no longer at 20\n");
-    EXPECT_EQ(frames(sim.journal()),
+    EXPECT_EQ(BussimFrames(sim.journal()),
         (QStringList { "20 04 04 05 FB DE", "21 02 01 22", "20 05 05 FD 00 21 FC", "21 04 04 05 FB DF", "20 02 01 23" }));
 
     r = cli(link + QStringList { "--json", "journal" });
@@ -314,7 +304,7 @@ TEST_F(BusaddrCli, badInput_sendsNothing)
         EXPECT_TRUE(r.err.startsWith("busaddr-cli: ")) << r.err.toStdString();
     }
     EXPECT_EQ(sim.journal().find("connected"), std::string::npos) << sim.journal();
-    EXPECT_TRUE(frames(sim.journal()).isEmpty());
+    EXPECT_TRUE(BussimFrames(sim.journal()).isEmpty());
 }
 
 TEST_F(BusaddrCli, linkThatCannotBeOpened_exits3)

@@ -3,6 +3,7 @@
 // against a bussim of its own, and their journals compared frame by frame. The verification
 // reads after a write are the only frames the program adds.
 #include "../sim/sim_process.h"
+#include "bussim_frames.h"
 
 #include "link/error_sink.h"
 #include "session/headless_session.h"
@@ -17,16 +18,6 @@
 
 namespace busaddr {
 namespace {
-
-QStringList frames(const std::string& journal)
-{
-    QStringList found;
-    static const QRegularExpression frame(QStringLiteral("^\\S+ frame (.*)$"), QRegularExpression::MultilineOption);
-    auto it = frame.globalMatch(QString::fromStdString(journal));
-    while (it.hasNext())
-        found << it.next().captured(1);
-    return found;
-}
 
 struct NoErrors : ErrorSink {
     void showError(const QString& message) override { ADD_FAILURE() << message.toStdString(); }
@@ -56,7 +47,7 @@ TEST_P(WindowFrames, programSendsTheWindowsFrames)
         session.fields.port = QString::number(sim.port());
         ASSERT_TRUE(session.portButton());
         c.window(session);
-        window = frames(sim.journal());
+        window = BussimFrames(sim.journal());
     }
     QStringList program;
     {
@@ -70,7 +61,7 @@ TEST_P(WindowFrames, programSendsTheWindowsFrames)
         cli.start(BUSADDR_CLI_PATH, QStringList { "--converter", QStringLiteral("127.0.0.1:%1").arg(sim.port()) } + c.cli);
         ASSERT_TRUE(cli.waitForFinished(60000));
         EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
-        program = frames(sim.journal());
+        program = BussimFrames(sim.journal());
     }
     ASSERT_FALSE(window.isEmpty());
     EXPECT_EQ(program, window + c.added);
