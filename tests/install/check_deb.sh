@@ -44,6 +44,9 @@ for program in "$out"/root/usr/bin/*; do
     [[ -f $out/root/usr/share/bash-completion/completions/$name ]] || fail "the package has no completion for $name"
 done
 
+# The window is drawn for Liberation Sans; without it the buttons' texts fill them edge to edge.
+dpkg-deb -f "$deb" Depends | grep -qw 'fonts-liberation2' || fail "the package does not depend on fonts-liberation2"
+
 changelog_version=$(gzip -dc "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)
 [[ $changelog_version == "$version" ]] || fail "changelog.gz's latest version is $changelog_version, not $version"
 
