@@ -1,20 +1,16 @@
 // The window's address writes in the change journal, which the command-line front end shares.
 #include "main_window.h"
 
-#include "bus/hex_codec.h"
+#include "bus/hex_field.h"
 #include "session/change_journal.h"
 
 #include <QLineEdit>
 
 namespace busaddr {
 
-namespace {
-QString hex(std::uint8_t byte) { return QString::fromStdString(ByteToHex(byte)); }
-} // namespace
-
 void TForm1::addressWriteAttempted(std::uint8_t from, std::uint8_t to, const QString& outcome)
 {
-    recordChange(from, kControllerAddress, hex(from), hex(to), outcome);
+    recordChange(from, kControllerAddress, HexFieldText(from), HexFieldText(to), outcome);
 }
 
 void TForm1::sensorWriteAttempted(std::uint8_t controller, int oldAddress, int newAddress, const QString& outcome)
@@ -26,7 +22,7 @@ void TForm1::recordChange(std::uint8_t controller, const QString& what, const QS
     const QString& newAddress, const QString& outcome)
 {
     const ChangeRecord record { QDateTime::currentDateTime(), QStringLiteral("busaddr"),
-        LinkDescription(link.portChoice(), edIP->text(), edPort->text()), hex(controller), what, oldAddress,
+        LinkDescription(link.portChoice(), edIP->text(), edPort->text()), HexFieldText(controller), what, oldAddress,
         newAddress, outcome.trimmed() };
     // The record is the technician's memory, never a condition of the write: the window says
     // nothing when it cannot be kept.

@@ -17,4 +17,6 @@ std::uint8_t HexFieldToByte(const QString& text)
     return HexToByte(characters);
 }
 
+QString HexFieldText(std::uint8_t byte) { return QString::fromStdString(ByteToHex(byte)); }
+
 } // namespace busaddr

@@ -11,4 +11,7 @@ namespace busaddr {
 // letter included) counts as position 0, never as the bytes that encode it.
 std::uint8_t HexFieldToByte(const QString& text);
 
+// A byte as a hex field shows it: two upper-case digits.
+QString HexFieldText(std::uint8_t byte);
+
 } // namespace busaddr

@@ -1,7 +1,7 @@
 #include "cli/bus_link.h"
 
 #include "bus/exchange_texts.h"
-#include "bus/hex_codec.h"
+#include "bus/hex_field.h"
 #include "cli/texts.h"
 #include "link/device_names.h"
 #include "link/local_port_system.h"
@@ -12,8 +12,6 @@
 namespace busaddr {
 
 namespace {
-
-QString hex(std::uint8_t byte) { return QString::fromStdString(ByteToHex(byte)); }
 
 // Why a serial device would not open, from what the port check can find out cheaply.
 QString serialOpenFailure(const QString& name)
@@ -92,9 +90,9 @@ QString BusLink::failure(std::uint8_t address) const { return ExchangeFailureTex
 QString ExchangeFailureText(const QString& outcome, std::uint8_t address)
 {
     if (outcome == kExchangeNoReply)
-        return CliText::tr("no answer from controller %1").arg(hex(address));
+        return CliText::tr("no answer from controller %1").arg(HexFieldText(address));
     if (outcome == kExchangeChecksumError)
-        return CliText::tr("the reply of controller %1 failed its check byte").arg(hex(address));
+        return CliText::tr("the reply of controller %1 failed its check byte").arg(HexFieldText(address));
     if (outcome == kExchangeNoConverterAnswer)
         return CliText::tr("the converter does not answer its commands");
     if (outcome == kExchangeNoConnection || outcome == kExchangePortClosed)

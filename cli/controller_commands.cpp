@@ -1,5 +1,6 @@
 // list, search and identity.
 #include "cli/arguments.h"
+#include "bus/hex_field.h"
 #include "cli/bus_access.h"
 #include "cli/commands.h"
 #include "cli/console.h"
@@ -45,7 +46,7 @@ ScanHooks progressHooks(Progress& progress, std::uint8_t from, int last)
         [&progress, from, last, clock](std::uint8_t address, const ScanResult& sofar) {
             const int done = address - from;
             const int left = last - address + 1;
-            QString line = CliText::tr("probing %1, found %2").arg(Hex(address)).arg(sofar.found.size());
+            QString line = CliText::tr("probing %1, found %2").arg(HexFieldText(address)).arg(sofar.found.size());
             if (done > 0) {
                 const qint64 leftMs = clock->elapsed() * left / done;
                 line += CliText::tr(", %1 s left").arg((leftMs + 999) / 1000);
@@ -60,7 +61,7 @@ int finishScan(const Invocation& invocation, Console& console, const ScanResult&
 {
     document.insert(QStringLiteral("command"), invocation.commandName);
     document.insert(QStringLiteral("controllers"), foundJson(result));
-    document.insert(QStringLiteral("last_probed"), result.lastProbed ? QJsonValue(Hex(*result.lastProbed)) : QJsonValue());
+    document.insert(QStringLiteral("last_probed"), result.lastProbed ? QJsonValue(HexFieldText(*result.lastProbed)) : QJsonValue());
     document.insert(QStringLiteral("interrupted"), result.interrupted);
 
     int code = kExitOk;
@@ -70,7 +71,7 @@ int finishScan(const Invocation& invocation, Console& console, const ScanResult&
         message = LinkLostText(result.linkError);
     } else if (result.interrupted) {
         code = kExitInterrupted;
-        message = CliText::tr("interrupted after %1").arg(result.lastProbed ? Hex(*result.lastProbed) : QStringLiteral("-"));
+        message = CliText::tr("interrupted after %1").arg(result.lastProbed ? HexFieldText(*result.lastProbed) : QStringLiteral("-"));
     } else if (result.found.empty()) {
         code = kExitNoAnswer;
         message = nothingFound;
@@ -89,9 +90,9 @@ int RunList(const Invocation& invocation, BusAccess& link, Console& console)
         result = ListControllers(context, invocation.from, invocation.to,
             progressHooks(progress, invocation.from, invocation.to));
     }
-    QJsonObject document { { QStringLiteral("from"), Hex(invocation.from) }, { QStringLiteral("to"), Hex(invocation.to) } };
+    QJsonObject document { { QStringLiteral("from"), HexFieldText(invocation.from) }, { QStringLiteral("to"), HexFieldText(invocation.to) } };
     return finishScan(invocation, console, result, document,
-        CliText::tr("no controller answers in %1-%2").arg(Hex(invocation.from), Hex(invocation.to)));
+        CliText::tr("no controller answers in %1-%2").arg(HexFieldText(invocation.from), HexFieldText(invocation.to)));
 }
 
 int RunSearch(const Invocation& invocation, BusAccess& link, Console& console)
@@ -102,9 +103,9 @@ int RunSearch(const Invocation& invocation, BusAccess& link, Console& console)
         ExchangeContext context = link.context();
         result = SearchController(context, invocation.from, progressHooks(progress, invocation.from, 0xFF));
     }
-    QJsonObject document { { QStringLiteral("from"), Hex(invocation.from) } };
+    QJsonObject document { { QStringLiteral("from"), HexFieldText(invocation.from) } };
     return finishScan(invocation, console, result, document,
-        CliText::tr("no controller answers from %1 to FF").arg(Hex(invocation.from)));
+        CliText::tr("no controller answers from %1 to FF").arg(HexFieldText(invocation.from)));
 }
 
 int RunIdentity(const Invocation& invocation, BusAccess& link, Console& console)

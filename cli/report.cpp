@@ -1,6 +1,6 @@
 #include "cli/report.h"
 
-#include "bus/hex_codec.h"
+#include "bus/hex_field.h"
 #include "cli/arguments.h"
 #include "cli/console.h"
 #include "cli/exit_codes.h"
@@ -16,19 +16,17 @@ namespace {
 const QString kProgram = QStringLiteral("busaddr-cli");
 } // namespace
 
-QString Hex(std::uint8_t byte) { return QString::fromStdString(ByteToHex(byte)); }
-
 QJsonObject ControllerJson(std::uint8_t address, const std::optional<Identity>& identity)
 {
-    QJsonObject object { { QStringLiteral("address"), Hex(address) } };
+    QJsonObject object { { QStringLiteral("address"), HexFieldText(address) } };
     if (!identity) {
         for (const char* key : { "type", "value", "program", "name", "sensor_lines" })
             object.insert(QLatin1String(key), QJsonValue::Null);
         return object;
     }
-    object.insert(QStringLiteral("type"), Hex(identity->type));
-    object.insert(QStringLiteral("value"), Hex(identity->value));
-    object.insert(QStringLiteral("program"), Hex(identity->programHigh) + Hex(identity->programLow));
+    object.insert(QStringLiteral("type"), HexFieldText(identity->type));
+    object.insert(QStringLiteral("value"), HexFieldText(identity->value));
+    object.insert(QStringLiteral("program"), HexFieldText(identity->programHigh) + HexFieldText(identity->programLow));
     object.insert(QStringLiteral("name"),
         HasControllerTypeName(identity->type) ? QJsonValue(ControllerTypeName(identity->type)) : QJsonValue());
     object.insert(QStringLiteral("sensor_lines"), HasSensorLines(identity->type));
@@ -44,9 +42,10 @@ QStringList ControllerHeaders()
 QStringList ControllerCells(std::uint8_t address, const std::optional<Identity>& identity)
 {
     if (!identity)
-        return { Hex(address), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"),
+        return { HexFieldText(address), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"),
             CliText::tr("(identity not read)") };
-    return { Hex(address), Hex(identity->type), Hex(identity->value), Hex(identity->programHigh) + Hex(identity->programLow),
+    return { HexFieldText(address), HexFieldText(identity->type), HexFieldText(identity->value),
+        HexFieldText(identity->programHigh) + HexFieldText(identity->programLow),
         HasControllerTypeName(identity->type) ? ControllerTypeName(identity->type) : QStringLiteral("?") };
 }
 
@@ -99,7 +98,7 @@ void RecordChange(Console& console, const Invocation& invocation, const QString&
     const QString& newAddress, const QString& outcome)
 {
     const ChangeRecord record { QDateTime::currentDateTime(), kProgram, invocation.link.describe(),
-        Hex(invocation.controller), what, oldAddress, newAddress, outcome };
+        HexFieldText(invocation.controller), what, oldAddress, newAddress, outcome };
     QString error;
     if (!AppendChange(ChangeJournalPath(), record, error))
         PrintWarning(console, CliText::tr("the change was not recorded in the journal: %1").arg(error));

@@ -14,8 +14,6 @@ namespace busaddr {
 class Console;
 struct Invocation;
 
-QString Hex(std::uint8_t byte);
-
 // A controller in a JSON document: address, type, value, program, name (null without one),
 // sensor_lines; the identity's keys are null when its read was not answered.
 QJsonObject ControllerJson(std::uint8_t address, const std::optional<Identity>& identity);

@@ -1,6 +1,7 @@
 // survey, sensor, sensor-set and sensor-find-set. Each first reads the controller's identity,
 // as the window's sensor panel needs one below type 64.
 #include "cli/arguments.h"
+#include "bus/hex_field.h"
 #include "cli/bus_access.h"
 #include "cli/commands.h"
 #include "cli/console.h"
@@ -26,7 +27,7 @@ namespace busaddr {
 
 namespace {
 
-QJsonValue byteJson(std::optional<std::uint8_t> byte) { return byte ? QJsonValue(Hex(*byte)) : QJsonValue(); }
+QJsonValue byteJson(std::optional<std::uint8_t> byte) { return byte ? QJsonValue(HexFieldText(*byte)) : QJsonValue(); }
 
 QJsonObject readingJson(const SensorReading& reading, bool survey)
 {
@@ -55,7 +56,7 @@ std::optional<int> readSensorController(
     if (!HasSensorLines(identity->type))
         return Fail(console, invocation, document, kExitError,
             CliText::tr("controller %1 is of type %2, which has no sensor lines (only types below 40 hex have)")
-                .arg(Hex(address), Hex(identity->type)));
+                .arg(HexFieldText(address), HexFieldText(identity->type)));
     return std::nullopt;
 }
 
@@ -96,7 +97,7 @@ QString writeReplyText(std::optional<std::uint8_t> reply)
     case 1: return CliText::tr("the sensor reported an error");
     case SensorKindNames::kShortCircuit: return CliText::tr("short circuit on the line");
     case SensorKindNames::kNoAnswer: return CliText::tr("no sensor answers there");
-    default: return CliText::tr("reply %1").arg(Hex(*reply));
+    default: return CliText::tr("reply %1").arg(HexFieldText(*reply));
     }
 }
 
@@ -172,7 +173,7 @@ int RunSurvey(const Invocation& invocation, BusAccess& link, Console& console)
         // A gap in the survey is no empty place on the line.
         code = kExitNoAnswer;
         message = CliText::tr("controller %1 did not answer %2 of the 64 queries")
-                      .arg(Hex(invocation.controller))
+                      .arg(HexFieldText(invocation.controller))
                       .arg(unanswered);
     }
     return Finish(console, invocation, document, code, message, table.text());
@@ -202,7 +203,7 @@ int RunSensor(const Invocation& invocation, BusAccess& link, Console& console)
         PrintJson(console, document);
     } else {
         Table table({ CliText::tr("SENSOR"), CliText::tr("LINE"), CliText::tr("REPLY"), CliText::tr("KIND") });
-        table.add({ QString::number(reading.address), QString::number(LineOf(reading.address)), Hex(*reading.reply),
+        table.add({ QString::number(reading.address), QString::number(LineOf(reading.address)), HexFieldText(*reading.reply),
             QueryKindText(reading.reply) });
         console.out(table.text());
     }

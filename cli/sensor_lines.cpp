@@ -1,6 +1,6 @@
 #include "cli/sensor_lines.h"
 
-#include "bus/hex_codec.h"
+#include "bus/hex_field.h"
 #include "cli/texts.h"
 #include "link/error_sink.h"
 #include "sensor/sensor_address.h"
@@ -17,7 +17,7 @@ QString kindName(std::uint8_t kind) { return SensorKindNames::queryText(kind).tr
 
 QString unknownKind(std::uint8_t reply)
 {
-    return CliText::tr("unknown kind %1").arg(QString::fromStdString(ByteToHex(reply)));
+    return CliText::tr("unknown kind %1").arg(HexFieldText(reply));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // set-address: the window's F4 frame between a read that decides its form and a read that
 // shows where the controller went.
 #include "cli/arguments.h"
+#include "bus/hex_field.h"
 #include "cli/bus_access.h"
 #include "cli/commands.h"
 #include "cli/console.h"
@@ -67,7 +68,7 @@ QString outcomeText(const MoveResult& result, const QString& from, const QString
         : SameController(*result.before, *result.atNew)
         ? CliText::tr("the controller answers at %1").arg(to)
         : CliText::tr("another controller (type %1, program %2) answers at %3")
-              .arg(Hex(result.atNew->type), Hex(result.atNew->programHigh) + Hex(result.atNew->programLow), to);
+              .arg(HexFieldText(result.atNew->type), HexFieldText(result.atNew->programHigh) + HexFieldText(result.atNew->programLow), to);
     const QString atOld = result.oldAnswers ? CliText::tr("something still answers at %1").arg(from)
                                             : CliText::tr("nothing answers at %1").arg(from);
     return CliText::tr("cannot tell where the controller is: %1, %2").arg(atNew, atOld);
@@ -77,8 +78,8 @@ QString outcomeText(const MoveResult& result, const QString& from, const QString
 
 int RunSetAddress(const Invocation& invocation, BusAccess& link, Console& console)
 {
-    const QString from = Hex(invocation.controller);
-    const QString to = Hex(invocation.to);
+    const QString from = HexFieldText(invocation.controller);
+    const QString to = HexFieldText(invocation.to);
     MoveResult result;
     {
         ExchangeContext context = link.context();

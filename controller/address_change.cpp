@@ -1,6 +1,5 @@
 #include "address_change.h"
 
-#include "bus/hex_codec.h"
 #include "bus/hex_field.h"
 #include "controller/controller_steps.h"
 #include "controller/controller_view.h"
@@ -19,7 +18,7 @@ const QString kWritten = QStringLiteral(" O.Key");
 QString stepped(const QString& text, int step)
 {
     const auto value = static_cast<std::uint8_t>(HexFieldToByte(text) + step);
-    return QString::fromStdString(ByteToHex(value));
+    return HexFieldText(value);
 }
 
 } // namespace

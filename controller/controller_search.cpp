@@ -1,6 +1,5 @@
 #include "controller_search.h"
 
-#include "bus/hex_codec.h"
 #include "bus/hex_field.h"
 #include "controller/controller_steps.h"
 #include "controller/controller_type_names.h"
@@ -23,8 +22,6 @@ const QString kNotFound = QStringLiteral("Не найден");
 const QString kUnnamed = QStringLiteral("?");
 
 constexpr auto kPauseAfterSilence = std::chrono::milliseconds(1);
-
-QString hex(std::uint8_t byte) { return QString::fromStdString(ByteToHex(byte)); }
 
 // Marks the window busy for a loop's run and leaves it clean however the loop ends,
 // a socket error included.
@@ -87,7 +84,7 @@ void ControllerSearch::search()
     m_view.setShownController(std::nullopt);
     auto address = HexFieldToByte(m_view.controllerAddressText());
     for (;;) {
-        m_view.setControllerAddressText(hex(address));
+        m_view.setControllerAddressText(HexFieldText(address));
         m_view.processMessages();
         ExchangeContext context = m_view.exchangeContext();
         if (ProbeController(context, address)) {
@@ -121,7 +118,7 @@ void ControllerSearch::list()
     const int last = HexFieldToByte(m_view.listEndText());
     for (int address = first; address <= last; ++address) {
         const auto a = static_cast<std::uint8_t>(address);
-        m_view.setProbedAddress(hex(a));
+        m_view.setProbedAddress(HexFieldText(a));
         m_view.processMessages();
         ExchangeContext context = m_view.exchangeContext();
         if (ProbeController(context, a)) {

@@ -1,11 +1,10 @@
 #include "identity.h"
 
-#include "bus/hex_codec.h"
+#include "bus/hex_field.h"
 
 namespace busaddr {
 
 namespace {
-QString hex(std::uint8_t byte) { return QString::fromStdString(ByteToHex(byte)); }
 } // namespace
 
 Identity Identity::fromReply(std::span<const std::uint8_t, IdentityBytes> reply)
@@ -15,7 +14,7 @@ Identity Identity::fromReply(std::span<const std::uint8_t, IdentityBytes> reply)
 
 std::array<QString, 4> Identity::cells() const
 {
-    return { hex(address), hex(type), hex(value), hex(programHigh) + hex(programLow) };
+    return { HexFieldText(address), HexFieldText(type), HexFieldText(value), HexFieldText(programHigh) + HexFieldText(programLow) };
 }
 
 QString Identity::listText() const

@@ -1,13 +1,13 @@
 #include "controller/shown_controller.h"
 
-#include "bus/hex_codec.h"
+#include "bus/hex_field.h"
 #include "controller/identity.h"
 
 namespace busaddr {
 
 std::optional<ShownController> ControllerInView(const std::optional<ShownController>& shown, const QString& addressText)
 {
-    if (shown && addressText == QString::fromStdString(ByteToHex(shown->address)))
+    if (shown && addressText == HexFieldText(shown->address))
         return shown;
     return std::nullopt;
 }

@@ -1,6 +1,6 @@
 #include "sensor/sensor_write.h"
 
-#include "bus/hex_codec.h"
+#include "bus/hex_field.h"
 #include "link/error_sink.h"
 #include "sensor/sensor_address.h"
 #include "sensor/sensor_kind_names.h"
@@ -47,7 +47,7 @@ std::optional<std::uint8_t> SendRecordedSensorWrite(SensorView& view, ExchangeCo
         outcome = replyText(*reply);
         // A reply the window has no text for is still recorded as what it was.
         if (outcome.isEmpty())
-            outcome = QStringLiteral("ответ %1").arg(QString::fromStdString(ByteToHex(*reply)));
+            outcome = QStringLiteral("ответ %1").arg(HexFieldText(*reply));
     }
     view.sensorWriteAttempted(controller, oldAddress, newAddress, outcome);
     return reply;
